@@ -1,0 +1,26 @@
+include(GNUInstallDirs)
+
+# Collects the .cpp files of the given folders for this platform: a file ending in _win32.cpp is
+# built only for Windows, one ending in _posix.cpp or _headless.cpp only elsewhere.
+function(quorrin_platform_sources out)
+  set(result "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    foreach(f IN LISTS files)
+      if(f MATCHES "_win32\\.cpp$" AND NOT WIN32)
+        continue()
+      endif()
+      if(f MATCHES "_(posix|headless)\\.cpp$" AND WIN32)
+        continue()
+      endif()
+      list(APPEND result ${f})
+    endforeach()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(quorrin_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  endif()
+endfunction()

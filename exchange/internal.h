@@ -1,0 +1,23 @@
+// Shared by the files that implement TJGdata; not part of the public interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorrin::detail {
+
+// The growth rule of every entity array, the order list and the command buffer: the count goes up
+// first; when it passes 1, 1001, 2001, ... the array's length becomes the count rounded up to the
+// next multiple of 1000. The vector's own geometric capacity keeps this amortised O(1).
+template <class T>
+T& AppendEntry(std::vector<T>& array, int32_t& count) {
+  ++count;
+  const std::size_t needed = static_cast<std::size_t>(count);
+  if (count % 1000 == 1 || needed > array.size()) array.resize((needed + 999) / 1000 * 1000);
+  return array[needed - 1];
+}
+
+inline constexpr double kTolerance = 1e-10;
+
+}  // namespace quorrin::detail

@@ -1,0 +1,46 @@
+// Our stand-ins for the operating system: files, paths, the ANSI code page, the running executable
+// and the Esc key. Portable header; the realisations live in system_win32.cpp and system_posix.cpp.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorrin::platform {
+
+// UTF-16 <-> UTF-8 (lone surrogates become U+FFFD on the way out; malformed bytes U+FFFD on the way in).
+std::string ToUtf8(std::u16string_view s);
+std::u16string FromUtf8(std::string_view s);
+
+// Decodes bytes of the ANSI code page (Windows: the system's; elsewhere CP932) into UTF-16; invalid
+// bytes become U+FFFD.
+std::u16string AnsiToUtf16(std::string_view bytes);
+// Encodes UTF-16 into the ANSI code page; false when a character has no representation there.
+bool Utf16ToAnsi(std::u16string_view s, std::string& out);
+
+// A regular file (links followed) exists at path.
+bool IsRegularFile(const std::u16string& path);
+// Removes a file; true when it is gone because of this call.
+bool RemoveFile(const std::u16string& path);
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+// Writes bytes to a temporary file in the target's folder, flushes it and renames it over the
+// target. On failure no temporary file remains, the target is untouched, and the result is false.
+bool WriteFileAtomically(const std::u16string& path, std::string_view bytes);
+
+// Full path of the running executable.
+std::u16string ExecutablePath();
+// The folder part of a path, trailing separator included ("" when there is none).
+std::u16string ExtractFilePath(const std::u16string& path);
+// The path with its extension replaced by ext (ext includes the full stop); appended when it has none.
+std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& ext);
+
+// Physical state of the Esc key right now; false where the platform has no key to poll.
+bool EscKeyDown();
+// Tests replace the Esc probe (nullptr restores the real one).
+using EscProbe = bool (*)();
+void SetEscProbe(EscProbe probe);
+
+// Tests make the next writes fail after `bytes` bytes (simulating a full disk); -1 turns it off.
+void SetWriteLimitForTesting(long long bytes);
+
+}  // namespace quorrin::platform

@@ -1,0 +1,45 @@
+// The platform's "string list" for text files: load a file into UTF-16 lines with byte-order-mark
+// detection, save lines with CR LF in UTF-8 with its mark or in the ANSI code page, atomically.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorrin::platform {
+
+// How a loaded file was decoded.
+enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Ansi };
+
+// How a file is saved: UTF-8 preceded by EF BB BF, or the ANSI code page without a mark.
+enum class SaveEncoding { Utf8Bom, Ansi };
+
+// Decodes bytes by their byte-order mark (EF BB BF, FF FE, FE FF, else the ANSI code page) and calls
+// onLine once per line, in order, with the line's text (no break). CR LF, lone CR and lone LF end a
+// line; a last line without a break counts; a final break adds no empty line; malformed sequences
+// become U+FFFD. The view is valid only during the call. Returns the encoding used.
+TextEncoding DecodeLines(std::string_view bytes, const std::function<void(std::u16string_view)>& onLine);
+
+// Reads the whole file and hands its lines to onLine as DecodeLines does. False (and no call) when
+// the file cannot be opened or read; then `used` is left alone.
+bool ForEachFileLine(const std::u16string& path, TextEncoding& used,
+                     const std::function<void(std::u16string_view)>& onLine);
+
+// Loads the file's lines into `lines` (replacing its content). False when the file cannot be read.
+bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines, TextEncoding& used);
+
+// Encodes lines[0..count) each followed by CR LF. False when a character cannot be represented in
+// the ANSI code page (nothing is substituted); `out` is then unspecified.
+bool EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding enc, std::string& out);
+
+// Saves lines[0..count) each followed by CR LF, replacing the file atomically (temporary file in the
+// same folder, flushed, renamed over the target). On any failure the target is left as it was
+// before the call, no temporary file remains, and the result is false.
+bool SaveTextLines(const std::u16string& path, const std::u16string* lines, std::size_t count, SaveEncoding enc);
+inline bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines, SaveEncoding enc) {
+  return SaveTextLines(path, lines.data(), lines.size(), enc);
+}
+
+}  // namespace quorrin::platform

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs every test of the project on a fresh Debian machine: installs what is missing, builds the
+# native release and sanitizer presets and runs their tests, cross-builds for Windows and runs the
+# Windows suites under Wine, and runs the fuzz targets for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=${QUORRIN_JOBS:-$(nproc)}
+
+bash scripts/install-deps.sh
+
+stage() { printf '\n=== %s\n' "$*"; }
+
+stage "native release build and tests"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
+
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+stage "Windows cross build (mingw-w64)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+if [ -f tests/wine/run.sh ]; then
+  stage "Windows program under Wine"
+  bash tests/wine/run.sh build/windows
+fi
+
+if [ -f tests/fuzz/run.sh ]; then
+  stage "fuzz targets (bounded)"
+  bash tests/fuzz/run.sh
+fi
+
+stage "all tests passed"
