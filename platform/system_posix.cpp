@@ -123,8 +123,8 @@ void AppendAnsiAsUtf16(std::string_view bytes, std::u16string& out) {
     o = reinterpret_cast<char16_t*>(outBytes);
     if (r != static_cast<std::size_t>(-1)) break;
     // EILSEQ or EINVAL: the byte at `in` starts no valid character. A lead byte swallows a non-ASCII
-    // byte after it (together they were meant as one character); an ASCII byte after it is left
-    // to be read on its own, so a stray lead byte never eats a line break.
+    // byte after it (together they were meant as one character); an ASCII byte after it is read on
+    // its own, as web browsers do, so a stray lead byte never eats a blank, a quote or a break.
     const auto first = static_cast<unsigned char>(in[0]);
     std::size_t skip = 1;
     if (IsCp932Lead(first) && inLeft >= 2 && static_cast<unsigned char>(in[1]) >= 0x80) skip = 2;
