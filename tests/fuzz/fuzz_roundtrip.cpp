@@ -375,9 +375,16 @@ bool Emit(TJGdata& d, platform::SaveEncoding enc, std::string& bytes) {
 // texts, points, marks and solids; widths of texts and of solids other than kinds 9 and 13; solid
 // colour values under a colour number other than 10. Dimensions hand their flags to their line when
 // read (the one-shot flags belong to the next line, which is the dimension's plain line), so flags of
-// dimensions are not a fixed point either.
+// dimensions are not a fixed point either. An empty font (or "<>") stands for the drawing's current
+// font, which output writes in its place; the current font of the output read back is its first font
+// line, so the empty name is resolved here the same way.
 void ClearUncarried(TJGdata& d) {
   auto common = [](TJwwEntAttr& a) { a.IPNo = 0; };
+  auto font = [&](std::u16string& fo) {
+    if (fo.empty() || fo == u"<>") fo = d.CurFont;
+  };
+  for (int32_t i = 0; i < d.EntTextN; ++i) font(d.EntText[i].fo);
+  for (int32_t i = 0; i < d.EntDimN; ++i) font(d.EntDim[i].txt.fo);
   for (int32_t i = 0; i < d.EntLineN; ++i) common(d.EntLine[i].att);
   for (int32_t i = 0; i < d.EntCircN; ++i) common(d.EntCirc[i].att);
   for (int32_t i = 0; i < d.EntArcN; ++i) common(d.EntArc[i].att);
