@@ -79,14 +79,23 @@ Values Expected(std::string_view bytes) {
   return v;
 }
 
+// The scratch folder, made once; removed with its file when the process exits.
+char scratch[64];
+
+void RemoveScratch() {
+  std::remove((std::string(scratch) + "/Quorrin.dat").c_str());
+  rmdir(scratch);
+}
+
 std::string Folder() {
-  static const std::string folder = [] {
-    char tmpl[] = "/tmp/quorrin-fuzz-settings-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    Require(made != nullptr, "no scratch folder");
-    return std::string(made);
-  }();
-  return folder;
+  if (scratch[0] == 0) {
+    // Memory-backed when the machine has it: every save flushes its file to the disk.
+    std::snprintf(scratch, sizeof scratch, "%s/quorrin-fuzz-settings-XXXXXX",
+                  access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    Require(mkdtemp(scratch) != nullptr, "no scratch folder");
+    std::atexit(RemoveScratch);
+  }
+  return scratch;
 }
 
 void WriteBytes(const std::string& path, std::string_view bytes) {
