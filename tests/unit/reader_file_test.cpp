@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/reader.h"
@@ -144,6 +145,44 @@ TEST_F(ReaderFile, EveryLineBreakEndsALineAndASecondFileAppends) {
   EXPECT_EQ(d.EntCircN, 1);
   EXPECT_EQ(d.EntN, 4);
   EXPECT_FALSE(d.MojiCode);  // the second file decides
+}
+
+// A whole selection with every kind of line, as the host writes it (UTF-8 with its mark).
+TEST(ReaderSample, EveryKindOfLineFromOneFile) {
+  TJGdata d;
+  ASSERT_TRUE(d.OpenTempFile(fs::path(QUORRIN_TEST_DATA "/reader/selection_utf8.txt").u16string()));
+  EXPECT_TRUE(d.MojiCode);
+  EXPECT_EQ(d.ZumenFile, u"C:\\jww\\\u8868\u793A\\1F \u5E73\u9762\u56F3.jww");
+  EXPECT_TRUE(d.Zusun);
+  EXPECT_EQ(d.LGrpScale[2], 50.0);
+  EXPECT_EQ(d.RGB[8], 12632256);
+  EXPECT_EQ(d.CurFont, u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
+  EXPECT_EQ(d.LGrpStat[0], 2);
+  EXPECT_EQ(d.LayName[0], u" \u901A\u308A\u82AF");
+  EXPECT_EQ(d.IPointN, 3);
+  EXPECT_EQ(d.IPoints[3].y, -7.25);
+
+  const std::pair<int32_t, int32_t> counts[] = {
+      {d.EntLineN, 4}, {d.EntCircN, 1}, {d.EntArcN, 1}, {d.EntTextN, 3}, {d.EntPntN, 1}, {d.EntMarkN, 1},
+      {d.EntDimN, 1},  {d.EntBlkN, 1},  {d.EntSld2N, 1}, {d.EntSld3N, 2}, {d.EntSld4N, 1}, {d.EntSldCN, 1},
+      {d.EntSldEN, 1}, {d.EntSldON, 1}, {d.EntSldGN, 1}, {d.EntN, 21}};
+  for (const auto& [got, want] : counts) EXPECT_EQ(got, want);
+
+  EXPECT_EQ(d.EntLine[0].att.IPNo, 1);
+  EXPECT_EQ(d.EntLine[0].CrvNo, 0);
+  EXPECT_EQ(d.EntLine[3].CrvNo, 1);
+  const TJwwEntText& free = d.EntText[2];
+  EXPECT_EQ(free.st, u"W=900 \"D\" 450");
+  EXPECT_EQ(free.cc, 8);
+  EXPECT_EQ(free.att.Col, 3);
+  EXPECT_EQ(d.EntDim[0].lin.x2, 1820.0);
+  EXPECT_EQ(d.EntDim[0].txt.st, u"1,820");
+  EXPECT_EQ(d.EntMark[0].att.Col, 5);
+  EXPECT_EQ(d.EntBlk[0].att.Attr, 5);
+  EXPECT_EQ(d.EntSld3[1].y3, 20.0);  // the corner given twice collapsed
+  EXPECT_EQ(d.EntSld2[0].Color, 16711680);
+  EXPECT_EQ(d.EntSldE[0].fl, 105);
+  EXPECT_EQ(d.EntSldG[0].ri, 2.5);
 }
 
 }  // namespace
