@@ -15,19 +15,18 @@ namespace quorrin {
 
 namespace {
 
-// What a code unit does to the cutting of a line while splitting.
+// What a code unit does to the cutting of a line while splitting. The four code units that matter
+// all lie below 64, so one bit mask tells them from the rest.
 constexpr uint8_t kKeep = 0, kBlank = 1, kQuote = 2, kEquals = 3;
+constexpr uint64_t kBlankMask = (1ull << u' ') | (1ull << u'\t');
+constexpr uint64_t kCutMask = kBlankMask | (1ull << u'"') | (1ull << u'=');
 
-constexpr std::array<uint8_t, 128> kCutTable = [] {
-  std::array<uint8_t, 128> t{};
-  t[u' '] = kBlank;
-  t[u'\t'] = kBlank;
-  t[u'"'] = kQuote;
-  t[u'='] = kEquals;
-  return t;
-}();
-
-inline uint8_t ClassOf(char16_t c) { return c < 128 ? kCutTable[c] : kKeep; }
+inline bool IsBlank(char16_t c) { return c < 64 && ((kBlankMask >> c) & 1); }
+inline bool IsKept(char16_t c) { return c >= 64 || !((kCutMask >> c) & 1); }
+inline uint8_t ClassOf(char16_t c) {
+  if (IsKept(c)) return kKeep;
+  return IsBlank(c) ? kBlank : c == u'"' ? kQuote : kEquals;
+}
 
 // The view counterparts of TextFrom and TextMid, for the non-negative starts the reader uses.
 inline std::u16string_view From(std::u16string_view t, std::size_t i) {
@@ -99,44 +98,39 @@ platform::TextEncoding ExchangeReader::ReadBytes(TJGdata& d, std::string_view by
 void ExchangeReader::Cut(std::u16string_view s) {
   const char16_t* p = s.data();
   const std::size_t len = s.size();
+  std::size_t pos = 0;
   int32_t i = 0;
-  std::size_t start = 0;
-  bool open = false;  // token i holds at least one code unit
-  for (std::size_t pos = 0; pos < len; ++pos) {
+  for (;;) {
+    while (pos < len && IsBlank(p[pos])) ++pos;
+    const std::size_t start = pos;
+    while (pos < len && IsKept(p[pos])) ++pos;
+    if (pos == len) {
+      tok_[i] = s.substr(start);
+      break;
+    }
     switch (ClassOf(p[pos])) {
-      case kKeep:
-        if (!open) {
-          start = pos;
-          open = true;
-        }
-        break;
       case kBlank:
-        if (open) {
-          tok_[i++] = s.substr(start, pos - start);
-          open = false;
-          if (i == kMaxTokens) {
-            n_ = kMaxTokens;
-            return;
-          }
+        tok_[i++] = s.substr(start, pos - start);
+        if (i == kMaxTokens) {
+          n_ = kMaxTokens;
+          return;
         }
-        break;
+        continue;
       case kQuote:
-        if (!open) {
+        if (pos == start) {
           tok_[i] = s.substr(pos + 1);
         } else {
           scratch_.assign(p + start, pos - start);
           scratch_.append(p + pos + 1, len - pos - 1);
           tok_[i] = scratch_;
         }
-        n_ = i + 1;
-        return;
-      case kEquals:
-        tok_[i] = s.substr(open ? start : pos);
-        n_ = i + 1;
-        return;
+        break;
+      default:  // an equals sign is kept and ends splitting
+        tok_[i] = s.substr(start);
+        break;
     }
+    break;
   }
-  tok_[i] = open ? s.substr(start) : std::u16string_view();
   n_ = i + 1;
 }
 
