@@ -66,7 +66,11 @@ void CheckTables(const TJGdata& d) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  TJGdata d;
+  // One container for every input: DataInit empties it but keeps the arrays' memory, which spares
+  // the sanitizer's allocator a megabyte of fresh blocks per input.
+  static TJGdata d;
+  d.DataInit();
+  d.RGB.fill(0);
   quorrin::ExchangeReader::ReadBytes(d, std::string_view(reinterpret_cast<const char*>(data), size));
   CheckOrderList(d);
   CheckTables(d);
