@@ -5,6 +5,7 @@
 
 #include "cli/cli_os.h"
 #include "cli/flip_cli.h"
+#include "platform/system.h"
 #include "test_access.h"
 
 #ifndef _WIN32
@@ -12,10 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#endif
+
 #include <filesystem>
 #include <fstream>
-#endif
 
 using namespace quorrin;
 using namespace quorrin::cli;
@@ -130,3 +131,35 @@ TEST(CliInterrupt, SignalRemovesThePendingTemporaryFile) {
   std::filesystem::remove_all(dir);
 }
 #endif
+
+namespace {
+std::vector<std::u16string> g_observed;
+void Observe(const std::u16string& path) { g_observed.push_back(path); }
+}  // namespace
+
+// The atomic writer names its temporary file before creating it and clears the name afterwards,
+// whether the write succeeded or failed, so an interrupt handler always knows what to remove.
+TEST(CliInterrupt, AtomicWriterReportsItsTemporaryFile) {
+  const std::u16string dir = (std::filesystem::temp_directory_path() / "quorrin-observe").u16string();
+  std::filesystem::create_directories(dir);
+  const std::u16string target = dir + u"/JWC_TEMP.TXT";
+  platform::SetTempFileObserver(&Observe);
+
+  g_observed.clear();
+  ASSERT_TRUE(platform::WriteFileAtomically(target, "hd\r\n"));
+  ASSERT_EQ(g_observed.size(), 2u);
+  EXPECT_EQ(g_observed[0].rfind(target, 0), 0u);  // beside the target
+  EXPECT_GT(g_observed[0].size(), target.size());
+  EXPECT_EQ(g_observed[1], u"");
+
+  g_observed.clear();
+  platform::SetWriteLimitForTesting(1);
+  EXPECT_FALSE(platform::WriteFileAtomically(target, "hd\r\nlg0\r\n"));
+  platform::SetWriteLimitForTesting(-1);
+  ASSERT_EQ(g_observed.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(g_observed[0])));
+  EXPECT_EQ(g_observed[1], u"");
+
+  platform::SetTempFileObserver(nullptr);
+  std::filesystem::remove_all(std::filesystem::path(dir));
+}
