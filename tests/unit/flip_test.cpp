@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/flip.h"
+#include "test_access.h"
 
 using namespace quorrin;
 
@@ -163,4 +164,22 @@ TEST(Flip, AllTextsInArrayOrderWithProgressAndNothingElse) {
   EXPECT_EQ(jg.EntText[3].cc, 0);     // entries past the count are never read
   EXPECT_EQ(jg.EntDim[0].txt.cc, 0);  // dimension texts are not texts of the selection
   EXPECT_EQ(FlipAllTexts(jg, 0), 2);  // no callback needed
+}
+
+TEST(Flip, EmitStartsWithHdAndReemitsTheSelection) {
+  // With nothing selected the host still gets "hd", "bz" when the input had it, and the closing layer lines.
+  TJGdata empty;
+  empty.S_Init();
+  EmitFlippedSelection(empty);
+  EXPECT_EQ(TJGdataTestAccess::Lines(empty), (std::vector<std::u16string>{u"hd", u"lg0", u"ly0"}));
+
+  TJGdata jg;
+  TJGdataTestAccess::ReadLines(jg, u"bz\nlg1\nly2\ncn0 4 5 1 1\ncc0\nch 10 20 1 0 \"ABC\n0 0 1 1\n");
+  jg.S_Init();
+  EXPECT_EQ(FlipAllTexts(jg, 2), 1);
+  EmitFlippedSelection(jg);
+  EXPECT_EQ(TJGdataTestAccess::Lines(jg),
+            (std::vector<std::u16string>{u"hd", u"bz", u"lg1", u"ly2", u"cn0 4 5 1 1", u"cc8",
+                                         u"cn\"$<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>", u"ch 17 25 1 0 \"ABC", u"lc1",
+                                         u"lt1", u"0 0 1 1"}));
 }
