@@ -34,7 +34,7 @@ std::u16string_view TextKeyword(int32_t no) {
 // the line, blanks and further quotes included, as the text.
 void SendTextLine(TJGdata& d, std::u16string_view keyword, double x1, double y1, double x2, double y2,
                   std::u16string_view text) {
-  LineBuilder(keyword).Real(x1).Real(y1).Real(x2).Real(y2).Text(u" \"").Text(text).SendTo(d);
+  LineBuilder(keyword, 4, 2 + text.size()).Real(x1).Real(y1).Real(x2).Real(y2).Text(u" \"").Text(text).SendTo(d);
 }
 
 // The length of a dimension line rounded half up to a multiple of the tolerance, so that a length
@@ -52,7 +52,7 @@ double DimensionLength(double x1, double y1, double x2, double y2) {
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (SamePoint(x1, y1, x2, y2)) return;
-  LineBuilder(u"").Real(x1).Real(y1).Real(x2).Real(y2).SendTo(*this);
+  LineBuilder(u"", 4).Real(x1).Real(y1).Real(x2).Real(y2).SendTo(*this);
 }
 
 void TJGdata::S_PLineStart() { SendMem(std::u16string(u"pl")); }
@@ -86,24 +86,24 @@ void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
   t_PLine.back() = TJwwPLine{px1, py1, px2, py2};
 }
 
-void TJGdata::S_Ten(double x, double y) { LineBuilder(u"pt").Real(x).Real(y).SendTo(*this); }
+void TJGdata::S_Ten(double x, double y) { LineBuilder(u"pt", 2).Real(x).Real(y).SendTo(*this); }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
   if (cod < -7 || cod > 11) cod = -3;
   if (IsZero(bai)) bai = 1.0;
-  LineBuilder(u"pt").Real(x).Real(y).Real(bai).Real(ang).Int(cod).SendTo(*this);
+  LineBuilder(u"pt", 5).Real(x).Real(y).Real(bai).Real(ang).Int(cod).SendTo(*this);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (!IsPresent(r)) return;
-  LineBuilder(u"ci").Real(x).Real(y).Real(r).SendTo(*this);
+  LineBuilder(u"ci", 3).Real(x).Real(y).Real(r).SendTo(*this);
 }
 
 // The arc writes its two angles before the ratio h and ka; the circular solids write h and ka first.
 // Both orders belong to the file format.
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   if (!IsPresent(r) || !(std::fabs(h) > kTolerance)) return;
-  LineBuilder(u"ci").Real(x).Real(y).Real(r).Real(sa).Real(ea).Real(h).Real(ka).SendTo(*this);
+  LineBuilder(u"ci", 7).Real(x).Real(y).Real(r).Real(sa).Real(ea).Real(h).Real(ka).SendTo(*this);
 }
 
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m) {
@@ -119,7 +119,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (SamePoint(lx1, ly1, lx2, ly2)) return;
   if (IsZeroVector(tx2, ty2)) return;
   SendMem(std::u16string(u"msg"));
-  LineBuilder(u"").Real(lx1).Real(ly1).Real(lx2).Real(ly2).SendTo(*this);
+  LineBuilder(u"", 4).Real(lx1).Real(ly1).Real(lx2).Real(ly2).SendTo(*this);
   if (detail::IsBlankText(m)) {
     const std::u16string length = FloatToText(DimensionLength(lx1, ly1, lx2, ly2));
     SendTextLine(*this, u"cs", tx1, ty1, tx2, ty2, length);
@@ -130,12 +130,12 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (SamePoint(x1, y1, x2, y2)) return;
-  LineBuilder(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).SendTo(*this);
+  LineBuilder(u"sl", 4).Real(x1).Real(y1).Real(x2).Real(y2).SendTo(*this);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (SamePoint(x1, y1, x2, y2) || SamePoint(x2, y2, x3, y3) || SamePoint(x3, y3, x1, y1)) return;
-  LineBuilder(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).SendTo(*this);
+  LineBuilder(u"sl", 6).Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).SendTo(*this);
 }
 
 // A four-point solid with two coinciding neighbouring corners is a triangle; one whose opposite
@@ -147,19 +147,19 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
   if (SamePoint(x3, y3, x2, y2)) return S_Solid3(x1, y1, x2, y2, x4, y4);
   if (SamePoint(x4, y4, x2, y2)) return;
   if (SamePoint(x4, y4, x3, y3)) return S_Solid3(x1, y1, x2, y2, x3, y3);
-  LineBuilder(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Real(x4).Real(y4).SendTo(*this);
+  LineBuilder(u"sl", 8).Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Real(x4).Real(y4).SendTo(*this);
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
   if (!IsPresent(r) || !(std::fabs(h) > kTolerance)) return;
   if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
-  LineBuilder(u"sc").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
+  LineBuilder(u"sc", 8).Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
   if (!IsPresent(r) || !(std::fabs(h) > kTolerance)) return;
   if (cod != 0 && cod != 100) return;
-  LineBuilder(u"se").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
+  LineBuilder(u"se", 8).Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
 }
 
 namespace {
@@ -171,12 +171,12 @@ bool IsRing(double r, double h, double ri) {
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
   if (!IsRing(r, h, ri)) return;
-  LineBuilder(u"so").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(*this);
+  LineBuilder(u"so", 8).Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(*this);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
   if (!IsRing(r, h, ri)) return;
-  LineBuilder(u"sg").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(*this);
+  LineBuilder(u"sg", 8).Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(*this);
 }
 
 }  // namespace quorrin
