@@ -28,7 +28,7 @@ show_texts() {
     /^cc[0-9]/ { code = substr($0, 3, 1) + 0; next }
     /^(ch|cv|cs|cr|co|cp|ct|ck|cz|c2) / {
       q = index($0, "\""); split(substr($0, 1, q - 1), f, " ")
-      printf "  %-14s base point %d %-13s at (%s, %s)  direction (%s, %s)\n", substr($0, q + 1), code, name[code + 1], f[2], f[3], f[4], f[5]
+      printf "  base point %d %-13s at %-12s direction %-8s %s\n", code, name[code + 1], "(" f[2] ", " f[3] ")", "(" f[4] ", " f[5] ")", substr($0, q + 1)
     }'
 }
 
@@ -36,7 +36,7 @@ echo "examples/JWC_TEMP.TXT, texts before:"
 show_texts "$work/JWC_TEMP.TXT"
 echo
 echo "\$ quorrin-flip --type $type --verbose JWC_TEMP.TXT"
-"$flip" --type "$type" --verbose "$work/JWC_TEMP.TXT"
+"$flip" --type "$type" --verbose "$work/JWC_TEMP.TXT" 2>&1
 echo
 echo "texts after (the characters stay where they were; only the base point moved):"
 show_texts "$work/JWC_TEMP.TXT"
