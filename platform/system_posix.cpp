@@ -85,7 +85,7 @@ char16_t* DecodeCp932Run(Converter& cd, std::string_view run, char16_t* o) {
     std::size_t outLeft = 2 * inLeft;
     const std::size_t r = cd.Run(in, inLeft, outBytes, outLeft);
     o = reinterpret_cast<char16_t*>(outBytes);
-    if (r != static_cast<std::size_t>(-1)) break;
+    if (r != static_cast<std::size_t>(-1) || errno == E2BIG) break;  // the room given always suffices
     // EILSEQ or EINVAL: the byte at `in` starts no valid character. A lead byte swallows a non-ASCII
     // byte after it (together they were meant as one character); an ASCII byte after it is read on
     // its own, as web browsers do, so a stray lead byte never eats a blank, a quote or a break.
