@@ -24,7 +24,7 @@ bool WriteStandardOutput(std::string_view bytes, std::string& reason);
 
 // Replaces the file with bytes atomically; on failure the file is as it was, no temporary file
 // remains, and reason holds the system's words.
-bool ReplaceFile(const std::u16string& path, std::string_view bytes, std::string& reason);
+bool SaveReplacing(const std::u16string& path, std::string_view bytes, std::string& reason);
 
 // Records the temporary file of a replacement in progress (the platform's atomic writer reports it
 // here); an empty path means there is none any more.

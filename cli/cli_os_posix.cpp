@@ -87,7 +87,7 @@ bool WriteStandardOutput(std::string_view bytes, std::string& reason) {
   return true;
 }
 
-bool ReplaceFile(const std::u16string& path, std::string_view bytes, std::string& reason) {
+bool SaveReplacing(const std::u16string& path, std::string_view bytes, std::string& reason) {
   errno = 0;
   if (platform::WriteFileAtomically(path, bytes)) return true;
   reason = errno != 0 ? Reason(errno) : std::string("the file could not be written");

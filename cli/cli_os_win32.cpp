@@ -94,7 +94,7 @@ bool WriteStandardOutput(std::string_view bytes, std::string& reason) {
   return true;
 }
 
-bool ReplaceFile(const std::u16string& path, std::string_view bytes, std::string& reason) {
+bool SaveReplacing(const std::u16string& path, std::string_view bytes, std::string& reason) {
   SetLastError(0);
   if (platform::WriteFileAtomically(path, bytes)) return true;
   const DWORD code = GetLastError();
@@ -110,7 +110,8 @@ void InstallInterruptCleanup() {
 void PrintError(const std::u16string& line) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
-  const std::u16string text = line + u"\r\n";
+  // stderr is in text mode and turns the line feed into CR LF itself.
+  const std::u16string text = line + u"\n";
   if (GetConsoleMode(err, &mode)) {
     DWORD written = 0;
     WriteConsoleW(err, text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr);

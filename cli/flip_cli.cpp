@@ -206,7 +206,7 @@ int RunFlip(const FlipOptions& options) {
            u": a character of the drawing has no representation in the ANSI code page; nothing was written");
     return kExitFailure;
   }
-  const bool written = toStdout ? os::WriteStandardOutput(bytes, reason) : os::ReplaceFile(target, bytes, reason);
+  const bool written = toStdout ? os::WriteStandardOutput(bytes, reason) : os::SaveReplacing(target, bytes, reason);
   if (!written) {
     Report(u"cannot write " + targetName + u": " + platform::FromUtf8(reason));
     return kExitFailure;
