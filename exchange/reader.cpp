@@ -2,9 +2,14 @@
 // of line, and the header and attribute lines. Entity lines are in reader_entities.cpp.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/reader.h"
@@ -26,6 +31,25 @@ inline bool IsKept(char16_t c) { return c >= 64 || !((kCutMask >> c) & 1); }
 inline uint8_t ClassOf(char16_t c) {
   if (IsKept(c)) return kKeep;
   return IsBlank(c) ? kBlank : c == u'"' ? kQuote : kEquals;
+}
+
+// Index of the first code unit from pos on that ends a token (blank, tab, quote, equals sign), or len.
+// Tokens are mostly numbers a few units long, so eight units are compared at a time where possible.
+inline std::size_t SkipKept(const char16_t* p, std::size_t pos, std::size_t len) {
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi16(u' '), tab = _mm_set1_epi16(u'\t');
+  const __m128i quote = _mm_set1_epi16(u'"'), equals = _mm_set1_epi16(u'=');
+  while (pos + 8 <= len) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, blank), _mm_cmpeq_epi16(v, tab)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, equals)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return pos + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+    pos += 8;
+  }
+#endif
+  while (pos < len && IsKept(p[pos])) ++pos;
+  return pos;
 }
 
 // The view counterparts of TextFrom and TextMid, for the non-negative starts the reader uses.
@@ -103,7 +127,7 @@ void ExchangeReader::Cut(std::u16string_view s) {
   for (;;) {
     while (pos < len && IsBlank(p[pos])) ++pos;
     const std::size_t start = pos;
-    while (pos < len && IsKept(p[pos])) ++pos;
+    pos = SkipKept(p, pos, len);
     if (pos == len) {
       tok_[i] = s.substr(start);
       break;

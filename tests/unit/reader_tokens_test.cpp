@@ -1,6 +1,8 @@
 // Cutting exchange-file lines into tokens.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,36 @@ TEST(ReaderTokens, KeepsAtMost400Tokens) {
   r.Cut(exact);
   EXPECT_EQ(r.Count(), 400);
   EXPECT_EQ(r.Token(399), u"v");
+}
+
+// The cutting rules transcribed one code unit at a time, as the host states them.
+std::vector<std::u16string> ReferenceCut(std::u16string_view line) {
+  std::vector<std::u16string> tokens(1);
+  bool splitting = true;
+  for (char16_t c : line) {
+    if (splitting && (c == u' ' || c == u'\t')) {
+      if (!tokens.back().empty()) tokens.emplace_back();
+    } else if (splitting && c == u'"') {
+      splitting = false;
+    } else {
+      tokens.back().push_back(c);
+      if (c == u'=') splitting = false;
+    }
+  }
+  return tokens;
+}
+
+TEST(ReaderTokens, AgreesWithTheRulesOnRandomLines) {
+  const char16_t alphabet[] = {u'a', u'1', u'.', u' ', u'\t', u'"', u'=', u'\u3042', u'\u3000', u'\r'};
+  std::mt19937 random(12345);
+  TJGdata d;
+  ExchangeReader r(d);
+  for (int n = 0; n < 5000; ++n) {
+    std::u16string line(random() % 40, u'a');
+    // Mostly plain characters, so that long tokens reach every position of a block of eight.
+    for (char16_t& c : line) c = random() % 4 ? alphabet[random() % 3] : alphabet[random() % std::size(alphabet)];
+    ASSERT_EQ(CutLine(r, line), ReferenceCut(line)) << n;
+  }
 }
 
 }  // namespace
