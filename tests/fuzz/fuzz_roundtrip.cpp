@@ -383,8 +383,14 @@ void ClearUncarried(TJGdata& d) {
   auto font = [&](std::u16string& fo) {
     if (fo.empty() || fo == u"<>") fo = d.CurFont;
   };
-  for (int32_t i = 0; i < d.EntTextN; ++i) font(d.EntText[i].fo);
-  for (int32_t i = 0; i < d.EntDimN; ++i) font(d.EntDim[i].txt.fo);
+  // A style number outside 0..10 takes its sizes and colour from the last free style read, which
+  // the output's own attribute lines decide; only the number itself is carried.
+  auto style = [&](TJwwEntText& t) {
+    font(t.fo);
+    if (t.cn < 0 || t.cn > 10) t.mw = t.mh = t.md = t.att.Col = 0;
+  };
+  for (int32_t i = 0; i < d.EntTextN; ++i) style(d.EntText[i]);
+  for (int32_t i = 0; i < d.EntDimN; ++i) style(d.EntDim[i].txt);
   for (int32_t i = 0; i < d.EntLineN; ++i) common(d.EntLine[i].att);
   for (int32_t i = 0; i < d.EntCircN; ++i) common(d.EntCirc[i].att);
   for (int32_t i = 0; i < d.EntArcN; ++i) common(d.EntArc[i].att);
