@@ -383,14 +383,8 @@ void ClearUncarried(TJGdata& d) {
   auto font = [&](std::u16string& fo) {
     if (fo.empty() || fo == u"<>") fo = d.CurFont;
   };
-  // A style number outside 0..10 takes its sizes and colour from the last free style read, which
-  // the output's own attribute lines decide; only the number itself is carried.
-  auto style = [&](TJwwEntText& t) {
-    font(t.fo);
-    if (t.cn < 0 || t.cn > 10) t.mw = t.mh = t.md = t.att.Col = 0;
-  };
-  for (int32_t i = 0; i < d.EntTextN; ++i) style(d.EntText[i]);
-  for (int32_t i = 0; i < d.EntDimN; ++i) style(d.EntDim[i].txt);
+  for (int32_t i = 0; i < d.EntTextN; ++i) font(d.EntText[i].fo);
+  for (int32_t i = 0; i < d.EntDimN; ++i) font(d.EntDim[i].txt.fo);
   for (int32_t i = 0; i < d.EntLineN; ++i) common(d.EntLine[i].att);
   for (int32_t i = 0; i < d.EntCircN; ++i) common(d.EntCirc[i].att);
   for (int32_t i = 0; i < d.EntArcN; ++i) common(d.EntArc[i].att);
@@ -422,6 +416,22 @@ void ClearUncarried(TJGdata& d) {
   for (int32_t i = 0; i < d.EntSldGN; ++i) solid(d.EntSldG[i].att, d.EntSldG[i].Color, false);
 }
 
+// A style number outside 0..10 is written as the drawing's current style, which is the first style
+// line of the file read; that line differs from pass to pass, so such texts carry neither their
+// style nor the sizes and colour that come with it. Cleared in both containers, entry by entry.
+void ClearStylesOutOfRange(TJGdata& a, TJGdata& b) {
+  auto clear = [](TJwwEntText& t, TJwwEntText& u) {
+    if (t.cn >= 0 && t.cn <= 10) return;
+    for (TJwwEntText* x : {&t, &u}) {
+      x->cn = 0;
+      x->mw = x->mh = x->md = 0;
+      x->att.Col = 0;
+    }
+  };
+  for (int32_t i = 0; i < a.EntTextN && i < b.EntTextN; ++i) clear(a.EntText[i], b.EntText[i]);
+  for (int32_t i = 0; i < a.EntDimN && i < b.EntDimN; ++i) clear(a.EntDim[i].txt, b.EntDim[i].txt);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -450,6 +460,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ExchangeReader::ReadBytes(third, again);
   ClearUncarried(second);
   ClearUncarried(third);
+  ClearStylesOutOfRange(second, third);
   const std::string diff = testing_support::EntityComparer(0).Compare(second, third);
   Require(diff.empty(), "not a fixed point after one pass: " + diff);
 
@@ -462,6 +473,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ExchangeReader::ReadBytes(fromAnsi, ansi);
     Require(!fromAnsi.MojiCode || ansi.compare(0, 3, "\xEF\xBB\xBF") == 0, "ANSI output read as UTF-8");
     ClearUncarried(fromAnsi);
+    ClearStylesOutOfRange(fromAnsi, fromAnsi);
     const std::string ansiDiff = testing_support::EntityComparer(0).Compare(second, fromAnsi);
     Require(ansiDiff.empty(), "ANSI and UTF-8 outputs read back differently: " + ansiDiff);
   }
