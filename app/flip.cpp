@@ -1,0 +1,86 @@
+// The text base-point flip. A text's box runs along its direction vector; the base-point code names
+// one of nine points of that box. Flipping swaps the code for its mirror and moves the insertion point
+// by the difference of the two box offsets, turned into the text's direction, so the characters stay.
+#include "app/flip.h"
+
+#include "util/MyFunc.h"
+
+namespace quorrin {
+
+namespace {
+
+// Offset of the point named by code from the box's lower-left corner, in the text's own axes (first
+// axis along the text, second at right angles, counter-clockwise). Codes outside 0..8 sit at (0, 0).
+void BoxOffset(int32_t code, double span, double height, double& ox, double& oy) {
+  ox = 0;
+  oy = 0;
+  if (code < 0 || code > 8) return;
+  switch (code % 3) {
+    case 1: ox = span / 2; break;
+    case 2: ox = span; break;
+    default: break;
+  }
+  switch (code / 3) {
+    case 1: oy = height / 2; break;
+    case 2: oy = height; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int32_t FlippedCode(int32_t code, int32_t stp) {
+  if (code < 0 || code > 8) return code;
+  const int32_t column = code % 3;
+  const int32_t row = code / 3;
+  switch (stp) {
+    case 0: return row * 3 + (2 - column);
+    case 1: return (2 - row) * 3 + column;
+    case 2: return 8 - code;
+    default: return code;
+  }
+}
+
+bool FlipTextBasePoint(TJwwEntText& t, int32_t stp) {
+  const double angle = VectorAngle(t.x2, t.y2);
+  const double span = TextSpan(t.st, t.mw, t.md);
+  const double height = t.mh;
+
+  double ox = 0, oy = 0;
+  BoxOffset(t.cc, span, height, ox, oy);
+  double rx = 0, ry = 0;
+  RotatePoint(-ox, -oy, 0, 0, angle, rx, ry);
+  // The corner is kept as a Double before the new offset is added: both front ends must round at
+  // the same two steps, or their outputs would differ in the last digit.
+  const double cornerX = t.x1 + rx;
+  const double cornerY = t.y1 + ry;
+
+  const int32_t newCode = FlippedCode(t.cc, stp);
+  if (newCode == t.cc) return false;
+
+  double nx = 0, ny = 0;
+  BoxOffset(newCode, span, height, nx, ny);
+  double qx = 0, qy = 0;
+  RotatePoint(nx, ny, 0, 0, angle, qx, qy);
+  t.x1 = qx + cornerX;
+  t.y1 = qy + cornerY;
+  t.cc = newCode;
+  return true;
+}
+
+int32_t FlipAllTexts(TJGdata& jg, int32_t stp, const std::function<void(int32_t, int32_t)>& onText) {
+  int32_t changed = 0;
+  const int32_t count = jg.EntTextN;
+  for (int32_t i = 0; i < count; ++i) {
+    if (onText) onText(i + 1, count);
+    if (FlipTextBasePoint(jg.EntText[static_cast<std::size_t>(i)], stp)) ++changed;
+  }
+  return changed;
+}
+
+void EmitFlippedSelection(TJGdata& jg) {
+  jg.SendMem(u"hd");
+  jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+}
+
+}  // namespace quorrin

@@ -1,0 +1,76 @@
+// TJGdata: the command buffer and its writer. Output operations only append complete lines to the
+// buffer; SaveTempFile turns the buffer into the exchange file in one step at the end.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "exchange/JwwGaibu.h"
+#include "exchange/internal.h"
+#include "exchange/output_line.h"
+#include "platform/textfile.h"
+#include "util/MyFunc.h"
+
+namespace quorrin {
+
+namespace {
+// "<ＭＳ ゴシック>": the host's default font, the font it holds before any font line.
+const std::u16string kHostDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
+}  // namespace
+
+// The reader used the write state for its own bookkeeping; from here on it holds what the host holds
+// after the lines written so far, starting from the host's defaults with every line forced once.
+void TJGdata::S_Init() {
+  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+  w_LGrp = 0;
+  w_Lay = 0;
+  w_Col = 1;
+  w_Ltp = 1;
+  w_Wid = 0;
+  w_Mjs = 1;
+  w_MjsW = 2.0;
+  w_MjsH = 2.0;
+  w_MjsD = 0.0;
+  w_MjsC = 1;
+  w_Mbs = 0;
+  w_Font = kHostDefaultFont;
+  w_PtCol = 1;
+  w_SlCol = 0;
+}
+
+void TJGdata::SendMem(const std::u16string& s) { detail::AppendEntry(t_Mem, t_MemN) = s; }
+
+void TJGdata::SendMem(std::u16string&& s) { detail::AppendEntry(t_Mem, t_MemN) = std::move(s); }
+
+void TJGdata::S_Comment(const std::u16string& s) { detail::LineBuilder(u"h#").Text(s).SendTo(*this); }
+
+void TJGdata::S_Area() { detail::LineBuilder(u"hn").Real(AreaX1).Real(AreaY1).Real(AreaX2).Real(AreaY2).SendTo(*this); }
+
+void TJGdata::StopJwwGaibu() {
+  t_MemN = 0;
+  std::vector<std::u16string>().swap(t_Mem);
+}
+
+// A failed save must not leave the host its own selection dump (or a partial file) to read back as
+// the tool's answer: whatever file of that name exists afterwards is removed. The buffer stays as it
+// is, so a later save to a good path still writes all of it.
+bool TJGdata::SaveTempFile(const std::u16string& fn) {
+  const platform::SaveEncoding enc = MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi;
+  bool written = false;
+  try {
+    if (t_MemN <= 0) {
+      const std::u16string quit = u"hq";
+      written = platform::SaveTextLines(fn, &quit, 1, enc);
+    } else {
+      const std::size_t count = std::min(static_cast<std::size_t>(t_MemN), t_Mem.size());
+      written = platform::SaveTextLines(fn, t_Mem.data(), count, enc);
+    }
+  } catch (...) {
+    written = false;
+  }
+  if (!written && FileThere(fn)) DeleteFileQuiet(fn);
+  return written;
+}
+
+}  // namespace quorrin

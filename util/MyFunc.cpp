@@ -1,0 +1,350 @@
+// Number conversions, text functions, geometry and colour packing of MyFunc. The file functions and
+// the Esc key live in MyFuncSystem.cpp, so that code needing only these pure functions does not pull
+// in the platform layer.
+#include "util/MyFunc.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <system_error>
+
+namespace quorrin {
+
+namespace {
+
+// One table of character classes for the ASCII range; the only classes outside it are the
+// half-width katakana block and the ideographic space, handled in CharClass.
+enum : uint8_t {
+  kBlank = 1 << 0,      // U+0020, the only blank the number grammars skip
+  kDigit = 1 << 1,      // 0-9
+  kHexDigit = 1 << 2,   // 0-9, A-F, a-f
+  kHalfWidth = 1 << 3,  // U+0020..U+007E (and U+FF61..U+FF9F outside the table)
+  kStripped = 1 << 4,   // removed by StripBlanks: U+0000..U+0020 (and U+3000 outside the table)
+};
+
+constexpr std::array<uint8_t, 128> MakeAsciiClasses() {
+  std::array<uint8_t, 128> t{};
+  for (int c = 0; c < 128; ++c) {
+    uint8_t f = 0;
+    if (c == 0x20) f |= kBlank;
+    if (c >= '0' && c <= '9') f |= kDigit | kHexDigit;
+    if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) f |= kHexDigit;
+    if (c >= 0x20 && c <= 0x7E) f |= kHalfWidth;
+    if (c <= 0x20) f |= kStripped;
+    t[static_cast<std::size_t>(c)] = f;
+  }
+  return t;
+}
+
+constexpr std::array<uint8_t, 128> kAsciiClasses = MakeAsciiClasses();
+
+constexpr uint8_t CharClass(char16_t c) {
+  if (c < 128) return kAsciiClasses[c];
+  if (c >= 0xFF61 && c <= 0xFF9F) return kHalfWidth;
+  if (c == 0x3000) return kStripped;
+  return 0;
+}
+
+constexpr bool Is(char16_t c, uint8_t flags) { return (CharClass(c) & flags) != 0; }
+
+constexpr unsigned HexValue(char16_t c) {
+  if (c <= '9') return static_cast<unsigned>(c - '0');
+  if (c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+  return static_cast<unsigned>(c - 'a' + 10);
+}
+
+std::size_t SkipBlanks(std::u16string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && Is(s[i], kBlank)) ++i;
+  return i;
+}
+
+// Widens ASCII bytes into the output string in one append.
+void AppendAscii(std::u16string& out, const char* text, std::size_t n) {
+  char16_t wide[40];
+  for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+  out.append(wide, n);
+}
+
+// Lays out the 15 correctly rounded significant digits of x in the general format. Returns the
+// number of chars written to buf (at most 24: sign, "0.000", 15 digits; or sign, 15 digits, ".",
+// "E-324").
+std::size_t FormatGeneral15(double x, char* buf) {
+  if (!std::isfinite(x) || x == 0) {  // zero of either sign; nothing else non-finite reaches output
+    buf[0] = '0';
+    return 1;
+  }
+  // to_chars rounds exactly; its exponent is already the one after rounding (9.9...95e14 gives
+  // 1.00000000000000e+15), which is what decides between fixed and scientific notation below.
+  char sci[40];
+  const auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
+  const char* p = sci;
+  const char* end = res.ptr;
+  std::size_t n = 0;
+  if (*p == '-') {
+    buf[n++] = '-';
+    ++p;
+  }
+  char digits[15];
+  int count = 0;
+  for (; p < end && *p != 'e'; ++p)
+    if (*p != '.') digits[count++] = *p;
+  int exponent = 0;
+  std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, end, exponent);
+  while (count > 1 && digits[count - 1] == '0') --count;
+
+  if (exponent < -4 || exponent >= 15) {
+    buf[n++] = digits[0];
+    if (count > 1) {
+      buf[n++] = '.';
+      for (int i = 1; i < count; ++i) buf[n++] = digits[i];
+    }
+    buf[n++] = 'E';
+    if (exponent < 0) buf[n++] = '-';
+    const auto e = std::to_chars(buf + n, buf + n + 4, exponent < 0 ? -exponent : exponent);
+    return static_cast<std::size_t>(e.ptr - buf);
+  }
+  if (exponent < 0) {
+    buf[n++] = '0';
+    buf[n++] = '.';
+    for (int i = exponent + 1; i < 0; ++i) buf[n++] = '0';
+    for (int i = 0; i < count; ++i) buf[n++] = digits[i];
+    return n;
+  }
+  for (int i = 0; i <= exponent; ++i) buf[n++] = i < count ? digits[i] : '0';
+  if (count > exponent + 1) {
+    buf[n++] = '.';
+    for (int i = exponent + 1; i < count; ++i) buf[n++] = digits[i];
+  }
+  return n;
+}
+
+// Checks the real-number grammar on the text after the leading blanks and copies it, without a
+// leading "+", into out (which has room for t.size() chars). Returns the number copied, 0 when the
+// text is not a number.
+std::size_t CopyRealToken(std::u16string_view t, char* out) {
+  std::size_t i = 0;
+  std::size_t n = 0;
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
+    if (t[i] == u'-') out[n++] = '-';
+    ++i;
+  }
+  std::size_t mantissa_digits = 0;
+  while (i < t.size() && Is(t[i], kDigit)) {
+    out[n++] = static_cast<char>(t[i++]);
+    ++mantissa_digits;
+  }
+  if (i < t.size() && t[i] == u'.') {
+    out[n++] = '.';
+    ++i;
+    while (i < t.size() && Is(t[i], kDigit)) {
+      out[n++] = static_cast<char>(t[i++]);
+      ++mantissa_digits;
+    }
+  }
+  if (mantissa_digits == 0) return 0;
+  if (i < t.size() && (t[i] == u'E' || t[i] == u'e')) {
+    out[n++] = 'e';
+    ++i;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) out[n++] = static_cast<char>(t[i++]);
+    std::size_t exponent_digits = 0;
+    while (i < t.size() && Is(t[i], kDigit)) {
+      out[n++] = static_cast<char>(t[i++]);
+      ++exponent_digits;
+    }
+    if (exponent_digits == 0) return 0;
+  }
+  return i == t.size() ? n : 0;
+}
+
+double ParseRealToken(std::u16string_view t, char* buf) {
+  const std::size_t n = CopyRealToken(t, buf);
+  if (n == 0) return 0;
+  double value = 0;
+  const auto res = std::from_chars(buf, buf + n, value, std::chars_format::general);
+  // from_chars reports out of range only when the nearest Double is zero (underflow) or the value
+  // is beyond the largest finite one (overflow); both read as 0, as a non-finite value must never
+  // come back out in the file.
+  if (res.ec != std::errc() || res.ptr != buf + n) return 0;
+  return value;
+}
+
+}  // namespace
+
+int32_t TextToInt(std::u16string_view s) {
+  std::size_t i = SkipBlanks(s);
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  const std::u16string_view rest = s.substr(i);
+  if (rest.empty()) return 0;
+
+  std::size_t hex_start = 0;
+  if (rest[0] == u'$' || rest[0] == u'x' || rest[0] == u'X') {
+    hex_start = 1;
+  } else if (rest.size() >= 2 && rest[0] == u'0' && (rest[1] == u'x' || rest[1] == u'X')) {
+    hex_start = 2;
+  }
+
+  if (hex_start != 0) {
+    if (hex_start == rest.size()) return 0;
+    uint64_t value = 0;
+    for (std::size_t k = hex_start; k < rest.size(); ++k) {
+      if (!Is(rest[k], kHexDigit)) return 0;
+      value = value * 16 + HexValue(rest[k]);
+      if (value > 0xFFFFFFFFu) return 0;
+    }
+    // A full 32-bit value is a bit pattern; negating it in unsigned arithmetic also covers
+    // 80000000, whose signed negation would overflow.
+    uint32_t bits = static_cast<uint32_t>(value);
+    if (negative) bits = 0u - bits;
+    return static_cast<int32_t>(bits);
+  }
+
+  int64_t magnitude = 0;
+  for (char16_t c : rest) {
+    if (!Is(c, kDigit)) return 0;
+    magnitude = magnitude * 10 + (c - u'0');
+    if (magnitude > 2147483648LL) return 0;
+  }
+  const int64_t value = negative ? -magnitude : magnitude;
+  if (value > 2147483647LL) return 0;
+  return static_cast<int32_t>(value);
+}
+
+void AppendIntText(std::u16string& out, int32_t n) {
+  char buf[12];
+  const auto res = std::to_chars(buf, buf + sizeof buf, n);
+  AppendAscii(out, buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
+std::u16string IntToText(int32_t n) {
+  std::u16string out;
+  AppendIntText(out, n);
+  return out;
+}
+
+double TextToFloat(std::u16string_view s) {
+  const std::u16string_view token = s.substr(SkipBlanks(s));
+  if (token.empty()) return 0;
+  // Numbers in the exchange file are short; only a freak token pays for a heap buffer.
+  char small[128];
+  if (token.size() <= sizeof small) return ParseRealToken(token, small);
+  try {
+    std::string large(token.size(), '\0');
+    return ParseRealToken(token, large.data());
+  } catch (...) {
+    return 0;
+  }
+}
+
+void AppendFloatText(std::u16string& out, double x) {
+  char buf[32];
+  AppendAscii(out, buf, FormatGeneral15(x, buf));
+}
+
+std::u16string FloatToText(double x) {
+  std::u16string out;
+  AppendFloatText(out, x);
+  return out;
+}
+
+void RotatePoint(double px, double py, double cx, double cy, double ang, double& rx, double& ry) {
+  const double c = std::cos(ang);
+  const double s = std::sin(ang);
+  rx = cx + c * (px - cx) - s * (py - cy);
+  ry = cy + s * (px - cx) + c * (py - cy);
+}
+
+double VectorAngle(double dx, double dy) {
+  if (std::fabs(dx) < 1e-14 && std::fabs(dy) < 1e-14) return 0;
+  double a = std::atan2(dy, dx);
+  // Tiny negative angles are 0, not just under a full turn.
+  if (SameFloat(a, 0)) return 0;
+  // The host's full turn is this 15-digit constant, not 2π; angles must match it to the last bit.
+  if (a < 0) a += 6.28318530717958;
+  return a;
+}
+
+double PointDistance(double x1, double y1, double x2, double y2) {
+  const double dx = x2 - x1;
+  const double dy = y2 - y1;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+double TextSpan(std::u16string_view s, double w, double d) {
+  double sum = 0;
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::u16string_view c = s.substr(i, 1);
+    if (IsHalfWidth(c)) {
+      sum += w / 2;
+      if (i + 1 < n) sum += d / 2;
+      continue;
+    }
+    if (SurrogateKind(c) == 1 && i + 1 < n && SurrogateKind(s.substr(i + 1, 1)) == 2) ++i;
+    sum += w;
+    if (i + 1 < n) sum += d;
+  }
+  return sum;
+}
+
+bool SameFloat(double a, double b) { return std::fabs(a - b) <= 1e-10; }
+
+int32_t TextLen(std::u16string_view s) { return static_cast<int32_t>(s.size()); }
+
+std::u16string CharAt(std::u16string_view s, int32_t i) {
+  if (i < 0 || static_cast<std::size_t>(i) >= s.size()) return std::u16string();
+  return std::u16string(1, s[static_cast<std::size_t>(i)]);
+}
+
+int32_t TextPos(std::u16string_view sub, std::u16string_view s) {
+  if (sub.empty() || s.empty()) return -1;
+  const std::size_t at = s.find(sub);
+  return at == std::u16string_view::npos ? -1 : static_cast<int32_t>(at);
+}
+
+std::u16string TextFrom(std::u16string_view s, int32_t i) {
+  if (i < 0) return std::u16string(s);
+  if (static_cast<std::size_t>(i) >= s.size()) return std::u16string();
+  return std::u16string(s.substr(static_cast<std::size_t>(i)));
+}
+
+std::u16string TextMid(std::u16string_view s, int32_t i, int32_t n) {
+  if (n < 0) return std::u16string();
+  std::size_t start = 0;
+  if (i > 0) start = static_cast<std::size_t>(i) < s.size() ? static_cast<std::size_t>(i) : s.size();
+  return std::u16string(s.substr(start, static_cast<std::size_t>(n)));
+}
+
+std::u16string StripBlanks(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (char16_t c : s)
+    if (!Is(c, kStripped)) out.push_back(c);
+  return out;
+}
+
+bool IsHalfWidth(std::u16string_view c) {
+  // An ordinal comparison with the one-unit texts " ", "~", "｡" and "ﾟ": a longer text that starts
+  // with an upper bound sorts after it.
+  if (c.empty() || !Is(c[0], kHalfWidth)) return false;
+  return c.size() == 1 || (c[0] != u'~' && c[0] != u'\uFF9F');
+}
+
+int32_t SurrogateKind(std::u16string_view c) {
+  if (c.empty()) return 0;
+  if (c[0] >= 0xD800 && c[0] <= 0xDBFF) return 1;
+  if (c[0] >= 0xDC00 && c[0] <= 0xDFFF) return 2;
+  return 0;
+}
+
+int32_t MakeRGB(int32_t r, int32_t g, int32_t b) {
+  // Wrap-around arithmetic, as the components are not masked; unsigned keeps it well defined.
+  const uint32_t v = static_cast<uint32_t>(r) + static_cast<uint32_t>(g) * 256u +
+                     static_cast<uint32_t>(b) * 65536u;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace quorrin
