@@ -1,0 +1,282 @@
+// The platform outside Windows: files through POSIX calls with UTF-8 paths, CP932 through the C
+// library's iconv (the tool's users and texts are Japanese), /proc/self/exe, and no Esc key.
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <new>
+
+#include "platform/codec.h"
+#include "platform/system.h"
+
+namespace quorrin::platform {
+
+namespace {
+
+constexpr const char* kAnsiCharset = "CP932";
+constexpr const char* kNativeUtf16 = std::endian::native == std::endian::big ? "UTF-16BE" : "UTF-16LE";
+
+std::atomic<long long> g_writeLimit{-1};
+std::atomic<EscProbe> g_escProbe{nullptr};
+
+// Owns one iconv descriptor.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // One call over the whole remaining input; stops at the first byte sequence it cannot convert.
+  std::size_t Run(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft) {
+    char* input = const_cast<char*>(in);  // iconv's declaration predates const; it never writes there
+    const std::size_t result = iconv(cd_, &input, &inLeft, &out, &outLeft);
+    in = input;
+    return result;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+bool IsCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+int OpenPath(const std::u16string& path, int flags, mode_t mode = 0) {
+  const std::string name = ToUtf8(path);
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Writes everything or fails; the test limit cuts the write short the way a full disk would.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  const long long limit = g_writeLimit.load();
+  bool cut = false;
+  if (limit >= 0 && static_cast<unsigned long long>(limit) < size) {
+    size = static_cast<std::size_t>(limit);
+    cut = true;
+  }
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  if (cut) errno = ENOSPC;
+  return !cut;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the rename itself durable; a failure here does not undo a replacement that took place.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+namespace detail {
+
+void AppendAnsiAsUtf16(std::string_view bytes, std::u16string& out) {
+  if (IsAscii(bytes)) {
+    AppendWidened(bytes, out);
+    return;
+  }
+  const std::size_t old = out.size();
+  // CP932 gives at most one unit per byte: one for a single byte, one for a pair, one U+FFFD for a
+  // bad byte.
+  out.resize(old + bytes.size());
+  char16_t* const base = out.data() + old;
+  char16_t* o = base;
+  Converter cd(kNativeUtf16, kAnsiCharset);
+  if (!cd.ok()) {
+    // No converter installed: ASCII still reads, every other byte is unreadable.
+    for (char b : bytes) *o++ = static_cast<unsigned char>(b) < 0x80 ? static_cast<char16_t>(b) : u'\uFFFD';
+    out.resize(old + static_cast<std::size_t>(o - base));
+    return;
+  }
+  const char* in = bytes.data();
+  std::size_t inLeft = bytes.size();
+  while (inLeft > 0) {
+    char* outBytes = reinterpret_cast<char*>(o);
+    std::size_t outLeft = 2 * (static_cast<std::size_t>(out.data() + out.size() - o));
+    const std::size_t r = cd.Run(in, inLeft, outBytes, outLeft);
+    o = reinterpret_cast<char16_t*>(outBytes);
+    if (r != static_cast<std::size_t>(-1)) break;
+    // EILSEQ or EINVAL: the byte at `in` starts no valid character. A lead byte swallows a non-ASCII
+    // byte after it (together they were meant as one character); an ASCII byte after it is read on
+    // its own, as web browsers do, so a stray lead byte never eats a blank, a quote or a break.
+    const auto first = static_cast<unsigned char>(in[0]);
+    std::size_t skip = 1;
+    if (IsCp932Lead(first) && inLeft >= 2 && static_cast<unsigned char>(in[1]) >= 0x80) skip = 2;
+    *o++ = 0xFFFD;
+    in += skip;
+    inLeft -= skip;
+  }
+  out.resize(old + static_cast<std::size_t>(o - base));
+}
+
+bool AppendUtf16AsAnsi(std::u16string_view s, std::string& out) {
+  if (IsAscii(s)) {
+    AppendNarrowed(s, out);
+    return true;
+  }
+  const std::size_t old = out.size();
+  out.resize(old + 2 * s.size());  // at most two bytes per unit in CP932
+  {
+    Converter cd(kAnsiCharset, kNativeUtf16);
+    if (!cd.ok()) return false;
+    const char* in = reinterpret_cast<const char*>(s.data());
+    std::size_t inLeft = 2 * s.size();
+    char* o = out.data() + old;
+    std::size_t outLeft = out.size() - old;
+    // Without //TRANSLIT or //IGNORE iconv refuses a character that CP932 lacks.
+    if (cd.Run(in, inLeft, o, outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return false;
+    out.resize(static_cast<std::size_t>(o - out.data()));
+  }
+  // iconv's CP932 also takes characters that only resemble one of its own (U+00A5 as 0x5C, U+301C as
+  // 0x8160); the host would read them back as other characters. Only an exact round trip counts.
+  std::u16string back;
+  AppendAnsiAsUtf16(std::string_view(out).substr(old), back);
+  return back == s;
+}
+
+}  // namespace detail
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  std::u16string out;
+  detail::AppendAnsiAsUtf16(bytes, out);
+  return out;
+}
+
+bool Utf16ToAnsi(std::u16string_view s, std::string& out) {
+  out.clear();
+  return detail::AppendUtf16AsAnsi(s, out);
+}
+
+bool IsRegularFile(const std::u16string& path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RemoveFile(const std::u16string& path) {
+  if (path.empty()) return false;
+  try {
+    return ::unlink(ToUtf8(path).c_str()) == 0;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+  if (path.empty()) return false;
+  try {
+    const int fd = OpenPath(path, O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    std::string data;
+    if (ok) {
+      // The size is known: one read fills the buffer. A file that grows meanwhile (or reports no
+      // size, as some special files do) is read on until its end.
+      data.resize(static_cast<std::size_t>(st.st_size) + 1);
+      std::size_t got = 0;
+      for (;;) {
+        if (got == data.size()) data.resize(data.size() * 2 + 4096);
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          ok = false;
+          break;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      data.resize(got);
+    }
+    ::close(fd);
+    if (ok) bytes.swap(data);
+    return ok;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  try {
+    const std::string target = ToUtf8(path);
+    const std::string folder = FolderOf(target);
+    // A name of our own beside the target; O_EXCL makes sure we never write into a stranger's file.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temp = target + ".~" + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    // A replaced file keeps its permissions; a new one gets the usual ones (0666 less the umask).
+    struct stat old {};
+    bool ok = true;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, bytes.data(), bytes.size());
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+      ::unlink(temp.c_str());
+      return false;
+    }
+    SyncFolder(folder);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+std::u16string ExecutablePath() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      return FromUtf8(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool EscKeyDown() {
+  const EscProbe probe = g_escProbe.load();
+  return probe != nullptr && probe();
+}
+
+void SetEscProbe(EscProbe probe) { g_escProbe.store(probe); }
+
+void SetWriteLimitForTesting(long long bytes) { g_writeLimit.store(bytes < 0 ? -1 : bytes); }
+
+}  // namespace quorrin::platform
