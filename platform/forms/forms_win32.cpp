@@ -199,6 +199,8 @@ LRESULT CALLBACK ContainerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       EndPaint(h, &ps);
       return 0;
     }
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(FontFor(c->OwnerForm().GetFont()));
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
@@ -378,7 +380,8 @@ void BoundsChanged(Control& c) {
   HWND h = Hwnd(c);
   if (c.Kind() == ControlKind::Form) {
     SIZE outer = OuterSize(static_cast<Form&>(c), h);
-    SetWindowPos(h, nullptr, c.Left(), c.Top(), outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(h, nullptr, NativeAccess::AskedLeft(c), NativeAccess::AskedTop(c), outer.cx, outer.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     MoveWindow(h, c.Left(), c.Top(), c.Width(), c.Height(), TRUE);
   }

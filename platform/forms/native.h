@@ -11,6 +11,9 @@ namespace quorrin::forms {
 // Lets a realisation reach a control's private handle and a form's private state.
 struct NativeAccess {
   static void SetHandle(Control& c, void* h) { c.handle_ = h; }
+  // The position last asked for (Left and Top of a realised form report where the window is).
+  static int32_t AskedLeft(const Control& c) { return c.left_; }
+  static int32_t AskedTop(const Control& c) { return c.top_; }
   static Control*& KeptFocus(Form& f) { return f.focus_; }
 };
 
