@@ -313,6 +313,9 @@ class TJGdata {
   int32_t GetLtpCode(int32_t ltp) const;
 
   // Per-kind emitters of the re-emission walk.
+  // Writes entry i of the order list through its kind's emitter; unknown kinds and indexes are skipped.
+  void PutEntry(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
+                int32_t a8);
   void PutEntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
   bool PutEntLineP(int32_t i, int32_t pos, int32_t& curCrv, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
                    int32_t a5);

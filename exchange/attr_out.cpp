@@ -114,7 +114,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
   if (mjs != 0) {
     SendIntLine(*this, u"cn", mjs);
   } else {
-    detail::LineBuilder(u"cn0").Real(mw).Real(mh).Real(md).Int(col).SendTo(*this);
+    detail::LineBuilder(u"cn0", 4).Real(mw).Real(mh).Real(md).Int(col).SendTo(*this);
     w_MjsW = mw;
     w_MjsH = mh;
     w_MjsD = md;
@@ -137,7 +137,7 @@ void TJGdata::S_Mbs(int32_t mbs) {
 void TJGdata::S_Font(const std::u16string& fnt) {
   const std::u16string& name = IsEmptyFontName(fnt) ? CurFont : fnt;
   if (!w_FlgFont && name == w_Font) return;
-  detail::LineBuilder(u"cn\"$").Text(name).SendTo(*this);
+  detail::LineBuilder(u"cn\"$", 0, name.size()).Text(name).SendTo(*this);
   w_Font = name;
   w_FlgFont = false;
 }
@@ -155,7 +155,7 @@ void TJGdata::S_PCol(int32_t col, int32_t mode) {
 void TJGdata::S_SCol(int32_t col) {
   if (col < 0 || col > 0xFFFFFF) col = 0;
   if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
-  detail::LineBuilder(u"lc10").Int(col).SendTo(*this);
+  detail::LineBuilder(u"lc10", 1).Int(col).SendTo(*this);
   w_SlCol = col;
   w_FlgSCol = false;
   w_Col = 10;

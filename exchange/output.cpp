@@ -43,9 +43,11 @@ void TJGdata::SendMem(const std::u16string& s) { detail::AppendEntry(t_Mem, t_Me
 
 void TJGdata::SendMem(std::u16string&& s) { detail::AppendEntry(t_Mem, t_MemN) = std::move(s); }
 
-void TJGdata::S_Comment(const std::u16string& s) { detail::LineBuilder(u"h#").Text(s).SendTo(*this); }
+void TJGdata::S_Comment(const std::u16string& s) { detail::LineBuilder(u"h#", 0, s.size()).Text(s).SendTo(*this); }
 
-void TJGdata::S_Area() { detail::LineBuilder(u"hn").Real(AreaX1).Real(AreaY1).Real(AreaX2).Real(AreaY2).SendTo(*this); }
+void TJGdata::S_Area() {
+  detail::LineBuilder(u"hn", 4).Real(AreaX1).Real(AreaY1).Real(AreaX2).Real(AreaY2).SendTo(*this);
+}
 
 void TJGdata::StopJwwGaibu() {
   t_MemN = 0;

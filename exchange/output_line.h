@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/internal.h"
@@ -13,15 +15,14 @@
 
 namespace quorrin::detail {
 
-// Builds one command line in a per-thread scratch buffer and hands an exact-size copy to the command
-// buffer. Reusing the scratch keeps formatting free of allocations, and the exact-size copy keeps a
-// buffer of millions of lines from carrying the slack a worst-case reserve would leave in every line.
-// Only one builder may be alive at a time on a thread.
+// Builds one command line in a string reserved for its fields and moves it into the command buffer:
+// one allocation per line, no temporaries for the numbers.
 class LineBuilder {
  public:
-  // Starts a line with the keyword (empty for a plain line, whose first field then has no blank).
-  explicit LineBuilder(std::u16string_view keyword) : s_(Scratch()) {
-    s_.clear();
+  // Starts a line with the keyword (empty for a plain line, whose first field then has no blank),
+  // reserving room for `fields` numbers and `extra` further units.
+  explicit LineBuilder(std::u16string_view keyword, std::size_t fields = 0, std::size_t extra = 0) {
+    s_.reserve(keyword.size() + fields * kFieldReserve + extra);
     s_.append(keyword);
   }
   LineBuilder(const LineBuilder&) = delete;
@@ -50,14 +51,13 @@ class LineBuilder {
     return *this;
   }
   // Appends the finished line to d's command buffer.
-  void SendTo(TJGdata& d) { d.SendMem(std::u16string(s_)); }
+  void SendTo(TJGdata& d) { d.SendMem(std::move(s_)); }
 
  private:
-  static std::u16string& Scratch() {
-    thread_local std::u16string scratch;
-    return scratch;
-  }
-  std::u16string& s_;
+  // A blank and a number of the usual length (up to 15 digits, sign and point); longer numbers in
+  // exponent notation make the string grow once.
+  static constexpr std::size_t kFieldReserve = 18;
+  std::u16string s_;
 };
 
 // True when s holds nothing but blanks, ideographic spaces and control characters (the units that

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -32,6 +33,15 @@ bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 void SplitLines(const char16_t* p, const char16_t* end, const LineSink& onLine) {
   const char16_t* start = p;
   while (p < end) {
+    // Skip four units at a time while none of them is below U+000E (CR is U+000D, LF U+000A): the
+    // subtraction borrows into a lane's top bit only where that lane is below 0x000E.
+    while (end - p >= 4) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if ((word - 0x000E000E000E000Eull) & ~word & 0x8000800080008000ull) break;
+      p += 4;
+    }
+    if (p == end) break;
     const char16_t c = *p;
     if (!IsBreak(c)) {
       ++p;

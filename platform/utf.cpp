@@ -12,6 +12,7 @@ namespace detail {
 namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kHighUnits = 0xFF80FF80FF80FF80ull;  // any of four UTF-16 units above U+007F
 
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -86,6 +87,16 @@ char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t*
 char* EncodeUtf8(const char16_t*& p, const char16_t* stop, const char16_t* end, char* out) {
   const char16_t* q = p;
   while (q < stop) {
+    // Four ASCII units per test while they last.
+    while (stop - q >= 4) {
+      std::uint64_t word;
+      std::memcpy(&word, q, sizeof word);
+      if (word & kHighUnits) break;
+      for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(q[k]);
+      q += 4;
+      out += 4;
+    }
+    if (q == stop) break;
     char32_t c = *q++;
     if (c < 0x80) {
       *out++ = static_cast<char>(c);

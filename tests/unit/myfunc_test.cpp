@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
 
+#include "platform/system.h"
 #include "util/MyFunc.h"
 
 using namespace quorrin;
@@ -433,4 +436,57 @@ TEST(MyFuncColour, MakeRGBPacksWithoutMasking) {
       {INT32_MAX, INT32_MAX, INT32_MAX, static_cast<int32_t>(0x7FFFFFFFu + 0x7FFFFFFFu * 256u + 0x7FFFFFFFu * 65536u)},
   };
   for (const auto& r : rows) EXPECT_EQ(MakeRGB(r.r, r.g, r.b), r.expected) << r.r << "," << r.g << "," << r.b;
+}
+
+// ---- files and the Esc key ------------------------------------------------------------------
+
+class MyFuncFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("quorrin_myfunc_") + info->name() + "_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::u16string Path(const std::string& leaf) const { return (dir_ / leaf).u16string(); }
+  std::u16string MakeFile(const std::string& leaf) const {
+    std::ofstream(dir_ / leaf) << "hq\r\n";
+    return Path(leaf);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(MyFuncFiles, FileThereSeesOnlyFiles) {
+  const std::u16string file = MakeFile("JWC_TEMP.TXT");
+  std::filesystem::create_directory(dir_ / "folder");
+  EXPECT_TRUE(FileThere(file));
+  EXPECT_FALSE(FileThere(Path("folder")));
+  EXPECT_FALSE(FileThere(Path("missing.txt")));
+  EXPECT_FALSE(FileThere(u""));
+  const std::u16string japanese = MakeFile("\xE5\x9B\xB3\xE9\x9D\xA2.txt");  // 図面.txt
+  EXPECT_TRUE(FileThere(japanese));
+}
+
+TEST_F(MyFuncFiles, DeleteFileQuietReportsWhetherItDeleted) {
+  const std::u16string file = MakeFile("JWC_TEMP.TXT");
+  EXPECT_TRUE(DeleteFileQuiet(file));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "JWC_TEMP.TXT"));
+  EXPECT_FALSE(DeleteFileQuiet(file));  // already gone
+  EXPECT_FALSE(DeleteFileQuiet(u""));
+  EXPECT_FALSE(DeleteFileQuiet(Path("no/such/folder/file.txt")));
+  std::filesystem::create_directory(dir_ / "folder");
+  EXPECT_FALSE(DeleteFileQuiet(Path("folder")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
+}
+
+TEST(MyFuncKeys, EscPressedFollowsTheKeyProbe) {
+  platform::SetEscProbe([] { return true; });
+  EXPECT_TRUE(EscPressed());
+  platform::SetEscProbe([] { return false; });
+  EXPECT_FALSE(EscPressed());
+  platform::SetEscProbe(nullptr);
 }

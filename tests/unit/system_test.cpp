@@ -135,6 +135,15 @@ TEST(Files, WriteFileAtomicallyCreatesAndReplaces) {
   EXPECT_EQ(folder.Entries(), Names{u"out.txt"});
 }
 
+TEST(Files, FailedRenameRemovesTheTemporary) {
+  TempFolder folder;
+  // A folder in the target's place: the data is written and flushed, then the rename is refused.
+  std::filesystem::create_directories(folder.path() / "JWC_TEMP.TXT" / "inside");
+  EXPECT_FALSE(WriteFileAtomically(folder / u"JWC_TEMP.TXT", "hq\r\n"));
+  EXPECT_EQ(folder.Entries(), Names{u"JWC_TEMP.TXT"});
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "JWC_TEMP.TXT" / "inside"));
+}
+
 #ifndef _WIN32
 TEST(Files, ReplacedFileKeepsItsPermissions) {
   TempFolder folder;

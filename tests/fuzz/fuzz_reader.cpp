@@ -1,0 +1,78 @@
+// Arbitrary bytes as an exchange file: decoded by their byte-order mark and read line by line. Besides
+// the sanitizers' checks, the container must stay consistent whatever the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "exchange/JwwGaibu.h"
+#include "exchange/reader.h"
+
+namespace {
+
+using quorrin::TJGdata;
+
+void Require(bool ok) {
+  if (!ok) std::abort();
+}
+
+// Every entry of the order list names a stored record of a kind 1..15, and the k-th entry of a kind
+// names record k of that kind, so every record is listed exactly once.
+void CheckOrderList(const TJGdata& d) {
+  const int32_t counts[16] = {0,          d.EntLineN, d.EntCircN, d.EntArcN,  d.EntTextN, d.EntPntN,
+                              d.EntMarkN, d.EntDimN,  d.EntBlkN,  d.EntSld2N, d.EntSld3N, d.EntSld4N,
+                              d.EntSldCN, d.EntSldEN, d.EntSldON, d.EntSldGN};
+  const std::size_t sizes[16] = {0,
+                                 d.EntLine.size(),
+                                 d.EntCirc.size(),
+                                 d.EntArc.size(),
+                                 d.EntText.size(),
+                                 d.EntPnt.size(),
+                                 d.EntMark.size(),
+                                 d.EntDim.size(),
+                                 d.EntBlk.size(),
+                                 d.EntSld2.size(),
+                                 d.EntSld3.size(),
+                                 d.EntSld4.size(),
+                                 d.EntSldC.size(),
+                                 d.EntSldE.size(),
+                                 d.EntSldO.size(),
+                                 d.EntSldG.size()};
+  int32_t seen[16] = {};
+  Require(d.EntN >= 0 && static_cast<std::size_t>(d.EntN) <= d.EntNo.size());
+  for (int32_t i = 0; i < d.EntN; ++i) {
+    const int32_t kind = d.EntNo[i].yn;
+    Require(kind >= 1 && kind <= 15);
+    Require(d.EntNo[i].no == seen[kind]);
+    ++seen[kind];
+  }
+  int32_t total = 0;
+  for (int32_t kind = 1; kind <= 15; ++kind) {
+    Require(seen[kind] == counts[kind]);
+    Require(static_cast<std::size_t>(counts[kind]) <= sizes[kind]);
+    total += counts[kind];
+  }
+  Require(total == d.EntN);
+}
+
+void CheckTables(const TJGdata& d) {
+  Require(d.LGrpStat.size() == 16 && d.LGrpName.size() == 16);
+  Require(d.LayStat.size() == 256 && d.LayName.size() == 256);
+  Require(d.IPoints.size() == 100 && !d.IPoints[0].flg);
+  for (int32_t i = 0; i < d.EntTextN; ++i) Require(d.EntText[i].no >= 0 && d.EntText[i].no <= 9);
+  for (int32_t i = 0; i < d.EntLineN; ++i) Require(d.EntLine[i].CrvNo >= 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  // One container for every input: DataInit empties it but keeps the arrays' memory, which spares
+  // the sanitizer's allocator a megabyte of fresh blocks per input.
+  static TJGdata d;
+  d.DataInit();
+  d.RGB.fill(0);
+  quorrin::ExchangeReader::ReadBytes(d, std::string_view(reinterpret_cast<const char*>(data), size));
+  CheckOrderList(d);
+  CheckTables(d);
+  return 0;
+}

@@ -1,0 +1,398 @@
+// Re-emission of the stored selection: the walk, the overrides, the emitters' call order, polyline
+// groups and the Esc key.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+#include "exchange/internal.h"
+#include "platform/system.h"
+#include "test_access.h"
+
+using namespace quorrin;
+using T = TJGdataTestAccess;
+using Lines = std::vector<std::u16string>;
+
+namespace {
+
+TJwwEntAttr Att(int32_t col = 1, int32_t ltp = 1, int32_t wid = 0, int32_t attr = 0, int32_t lgrp = 0,
+                int32_t lay = 0) {
+  TJwwEntAttr a;
+  a.LGrp = lgrp;
+  a.Lay = lay;
+  a.Col = col;
+  a.Ltp = ltp;
+  a.Wid = wid;
+  a.Attr = attr;
+  return a;
+}
+
+// Appends a record of kind yn to its array and to the order list, as the reader does.
+template <class R>
+R& Add(TJGdata& d, int32_t yn, std::vector<R>& array, int32_t& count, const TJwwEntAttr& att) {
+  d.SetEntNo(yn, count);
+  R& r = detail::AppendEntry(array, count);
+  r.att = att;
+  return r;
+}
+
+void AddLine(TJGdata& d, double x1, double y1, double x2, double y2, int32_t crv = 0, TJwwEntAttr att = Att()) {
+  TJwwEntLine& e = Add(d, 1, d.EntLine, d.EntLineN, att);
+  e.CrvNo = crv;
+  e.x1 = x1;
+  e.y1 = y1;
+  e.x2 = x2;
+  e.y2 = y2;
+}
+
+TJwwEntText& AddText(TJGdata& d, TJwwEntAttr att, int32_t cn, double mw, double mh, double md, int32_t cc,
+                     std::u16string fo, std::u16string st) {
+  TJwwEntText& e = Add(d, 4, d.EntText, d.EntTextN, att);
+  e.cn = cn;
+  e.mw = mw;
+  e.mh = mh;
+  e.md = md;
+  e.cc = cc;
+  e.x1 = 1;
+  e.y1 = 2;
+  e.x2 = 1;
+  e.fo = std::move(fo);
+  e.st = std::move(st);
+  return e;
+}
+
+// Simulates the Esc key: held down from the given poll on (1 for the first); counts the polls.
+struct EscKey {
+  static inline int polls = 0;
+  static inline int downFrom = 0;  // 0: never
+  static bool Probe() { return ++polls >= downFrom && downFrom > 0; }
+  explicit EscKey(int from) {
+    polls = 0;
+    downFrom = from;
+    platform::SetEscProbe(&Probe);
+  }
+  ~EscKey() { platform::SetEscProbe(nullptr); }
+};
+
+Lines EntAll(TJGdata& d, int32_t a1 = -1, int32_t a2 = -1, int32_t a3 = -1, int32_t a4 = -1, int32_t a5 = -1,
+             int32_t a6 = -1, int32_t a7 = -1, int32_t a8 = 0) {
+  EscKey up(0);
+  d.S_Init();
+  d.S_EntAll(a1, a2, a3, a4, a5, a6, a7, a8);
+  return T::Lines(d);
+}
+
+Lines EntAllp(TJGdata& d) {
+  EscKey up(0);
+  d.S_Init();
+  d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+  return T::Lines(d);
+}
+
+}  // namespace
+
+TEST(Reemit, EmptySelectionLeavesTheHostOnItsLayer) {
+  TJGdata d;
+  EXPECT_EQ(EntAll(d), (Lines{u"lg0", u"ly0"}));
+  TJGdata e;
+  e.CurLGrp = 2;
+  e.CurLay = 11;
+  e.Zusun = true;
+  EXPECT_EQ(EntAll(e), (Lines{u"bz", u"lg2", u"lyB"}));
+  EXPECT_EQ(EntAllp(e).front(), u"bz");
+}
+
+// One entity of every written kind, in the emitters' call order: only attribute lines that change
+// something appear.
+TEST(Reemit, EveryKindWithItsAttributeLines) {
+  TJGdata d;
+  d.WidF = true;
+  AddLine(d, 0, 0, 1, 0, 0, Att(1, 1, 2, 16));
+  {
+    auto& c = Add(d, 2, d.EntCirc, d.EntCircN, Att(2));
+    c.cr = 1;
+  }
+  {
+    auto& a = Add(d, 3, d.EntArc, d.EntArcN, Att(2, 3));
+    a.cr = 1;
+    a.ea = 90;
+    a.he = 1;
+  }
+  {
+    auto& b = Add(d, 8, d.EntBlk, d.EntBlkN, Att(9));
+    b.nam = u"block";
+  }
+  AddText(d, Att(2, 3), 1, 3, 3, 0, 4, u"F", u"t");
+  {
+    auto& p = Add(d, 5, d.EntPnt, d.EntPntN, Att(5, 3));
+    p.px = p.py = 1;
+    auto& m = Add(d, 6, d.EntMark, d.EntMarkN, Att(5, 3));
+    m.px = m.py = 1;
+    m.bai = 2;
+    m.cod = 3;
+  }
+  {
+    auto& dm = Add(d, 7, d.EntDim, d.EntDimN, Att(9, 9, 9, 2, 1, 2));
+    dm.lin.att = Att(3, 3);
+    dm.lin.x2 = 3;
+    dm.lin.y2 = 4;
+    dm.txt.att = Att(4);
+    dm.txt.cn = 0;
+    dm.txt.mw = dm.txt.mh = 2;
+    dm.txt.cc = 4;
+    dm.txt.fo = u"F";
+    dm.txt.x2 = 1;
+    dm.txt.st = u"d";
+  }
+  {
+    auto& s2 = Add(d, 9, d.EntSld2, d.EntSld2N, Att(10, 1, 1, 0, 1, 2));
+    s2.Color = 255;
+    s2.x2 = s2.y2 = 1;
+    auto& s3 = Add(d, 10, d.EntSld3, d.EntSld3N, Att(10, 1, 5, 0, 1, 2));
+    s3.Color = 255;
+    s3.x2 = 1;
+    s3.y3 = 1;
+    auto& s4 = Add(d, 11, d.EntSld4, d.EntSld4N, Att(7, 1, 5, 0, 1, 2));
+    s4.x2 = 2;
+    s4.x3 = s4.y3 = 2;
+    s4.y4 = 2;
+    auto& sc = Add(d, 12, d.EntSldC, d.EntSldCN, Att(7, 1, 5, 0, 1, 2));
+    sc.cr = sc.he = 1;
+    sc.fl = 100;
+    auto& se = Add(d, 13, d.EntSldE, d.EntSldEN, Att(7, 1, 1, 0, 1, 2));
+    se.cr = se.he = 1;
+    auto& so = Add(d, 14, d.EntSldO, d.EntSldON, Att(7, 1, 5, 0, 1, 2));
+    so.cr = 2;
+    so.he = so.ri = 1;
+    auto& sg = Add(d, 15, d.EntSldG, d.EntSldGN, Att(7, 1, 5, 0, 1, 2));
+    sg.cr = 2;
+    sg.he = sg.ri = 1;
+  }
+  EXPECT_EQ(EntAll(d), (Lines{
+                           u"lg0", u"ly0", u"lc1", u"lt1", u"lw2", u"z5", u"0 0 1 0",  // line
+                           u"lc2", u"lw0", u"ci 0 0 1",                               // circle
+                           u"lt3", u"ci 0 0 1 0 90 1 0",                              // arc
+                           u"cn1", u"cc4", u"cn\"$F", u"ch 1 2 1 0 \"t",              // text
+                           u"pn5", u"pt 1 1",                                         // point
+                           u"pt 1 1 2 0 3",                                           // mark
+                           u"lg1", u"ly2", u"lc3", u"cn0 2 2 0 4", u"z2",             // dimension
+                           u"msg", u"0 0 3 4", u"cs 0 0 1 0 \"d",                     //
+                           u"lc10 255", u"lw1", u"sl 0 0 1 1",                        // two-point solid
+                           u"sl 0 0 1 0 0 1",                                         // three-point solid
+                           u"lc7", u"sl 0 0 2 0 2 2 0 2",                             // four-point solid
+                           u"sc 0 0 1 1 0 0 0 100",                                   // EntSldC
+                           u"se 0 0 1 1 0 0 0 0",                                     // EntSldE
+                           u"so 0 0 2 1 0 0 0 1", u"sg 0 0 2 1 0 0 0 1",              // EntSldO, EntSldG
+                           u"lg0", u"ly0"}));
+}
+
+TEST(Reemit, EqualAttributesAreWrittenOnce) {
+  TJGdata d;
+  AddLine(d, 0, 0, 1, 1);
+  AddLine(d, 1, 1, 2, 2);
+  EXPECT_EQ(EntAll(d), (Lines{u"lg0", u"ly0", u"lc1", u"lt1", u"0 0 1 1", u"1 1 2 2"}));
+}
+
+TEST(Reemit, Overrides) {
+  for (int32_t a1 : {16, -1, -2}) {
+    SCOPED_TRACE(a1);
+    TJGdata d;
+    AddLine(d, 0, 0, 1, 1, 0, Att(1, 1, 0, 0, 5, 6));
+    EXPECT_EQ(EntAll(d, a1, a1), (Lines{u"lg5", u"ly6", u"lc1", u"lt1", u"0 0 1 1", u"lg0", u"ly0"}));
+  }
+  {
+    TJGdata d;
+    AddLine(d, 0, 0, 1, 1, 0, Att(1, 1, 0, 0, 5, 6));
+    EXPECT_EQ(EntAll(d, 3, 15), (Lines{u"lg3", u"lyF", u"lc1", u"lt1", u"0 0 1 1", u"lg0", u"ly0"}));
+  }
+  {
+    // Colour 10 with a solid colour: lines get colour number 10, every solid the value a8.
+    TJGdata d;
+    d.WidF = true;
+    AddLine(d, 0, 0, 1, 1, 0, Att(4, 2, 3));
+    auto& s = Add(d, 10, d.EntSld3, d.EntSld3N, Att(10));
+    s.Color = 7;
+    s.x2 = 1;
+    s.y3 = 1;
+    Add(d, 5, d.EntPnt, d.EntPntN, Att(2));
+    EXPECT_EQ(EntAll(d, -1, -1, 10, 6, 9, -1, -1, 255),
+              (Lines{u"lg0", u"ly0", u"lc10", u"lt6", u"lw9", u"0 0 1 1", u"lc10 255", u"sl 0 0 1 0 0 1", u"pn10",
+                     u"pt 0 0"}));
+  }
+  {
+    // -2 is no off value: it reaches the output operation, which keeps it or corrects it.
+    TJGdata d;
+    d.WidF = true;
+    AddLine(d, 0, 0, 1, 1, 0, Att(4, 2, 3));
+    EXPECT_EQ(EntAll(d, -1, -1, -2, -2, -2), (Lines{u"lg0", u"ly0", u"lc-2", u"lt-2", u"lw0", u"0 0 1 1"}));
+  }
+  {
+    // A text colour override gives a free size with the text's own sizes; a7 sets the base point.
+    TJGdata d;
+    AddText(d, Att(2, 1, 0, 1), 2, 3, 4, 0.5, 1, u"F", u"abc");
+    EXPECT_EQ(EntAll(d, -1, -1, -1, -1, -1, 5, 7),
+              (Lines{u"lg0", u"ly0", u"cn0 3 4 0.5 5", u"cc7", u"cn\"$F", u"z1", u"ch 1 2 1 0 \"abc"}));
+    TJGdata e;
+    AddText(e, Att(2, 1, 0, 1), 2, 3, 4, 0.5, 1, u"F", u"abc");
+    EXPECT_EQ(EntAll(e), (Lines{u"lg0", u"ly0", u"cn2", u"cc1", u"cn\"$F", u"z1", u"ch 1 2 1 0 \"abc"}));
+  }
+  {
+    // A solid stored under another colour than 10 writes that colour; a3 other than 10 overrides it.
+    TJGdata d;
+    auto& s = Add(d, 9, d.EntSld2, d.EntSld2N, Att(3));
+    s.Color = 99;
+    s.x2 = 1;
+    EXPECT_EQ(EntAll(d), (Lines{u"lg0", u"ly0", u"lc3", u"sl 0 0 1 0"}));
+    TJGdata e;
+    auto& t = Add(e, 9, e.EntSld2, e.EntSld2N, Att(10));
+    t.Color = 99;
+    t.x2 = 1;
+    EXPECT_EQ(EntAll(e, -1, -1, 4), (Lines{u"lg0", u"ly0", u"lc4", u"sl 0 0 1 0"}));
+  }
+}
+
+TEST(Reemit, EntriesThatNameNoRecordAreSkipped) {
+  const auto fill = [](TJGdata& d) {
+    AddLine(d, 0, 0, 1, 1);
+    d.SetEntNo(0, 0);
+    d.SetEntNo(16, 0);
+    d.SetEntNo(1, 5);  // beyond EntLineN
+    d.SetEntNo(2, 0);  // no circle stored
+    d.SetEntNo(1, -1);
+    AddLine(d, 1, 1, 2, 2);
+  };
+  const Lines expected = {u"lg0", u"ly0", u"lc1", u"lt1", u"0 0 1 1", u"1 1 2 2"};
+  TJGdata d;
+  fill(d);
+  EXPECT_EQ(EntAll(d), expected);
+  TJGdata e;
+  fill(e);
+  EXPECT_EQ(EntAllp(e), expected);
+}
+
+TEST(Reemit, EscThrowsTheOutputAway) {
+  {
+    // Held at the first test, before the first entity: the caller's "hd" goes too; the closing
+    // group and layer lines, still forced, remain.
+    TJGdata d;
+    AddLine(d, 0, 0, 1, 1);
+    d.S_Init();
+    d.SendMem(u"hd");
+    EscKey esc(1);
+    d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_EQ(T::Lines(d), (Lines{u"lg0", u"ly0"}));
+    EXPECT_EQ(EscKey::polls, 1);
+  }
+  {
+    // Held at the second test (entry 100): nothing is left, the closing lines being unchanged.
+    TJGdata d;
+    for (int i = 0; i < 150; ++i) AddLine(d, 0, i, 1, i);
+    d.S_Init();
+    d.SendMem(u"hd");
+    EscKey esc(2);
+    d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_EQ(d.t_MemN, 0);
+    EXPECT_EQ(EscKey::polls, 2);
+  }
+  {
+    // The key is polled at every hundredth entry only.
+    TJGdata d;
+    for (int i = 0; i < 250; ++i) AddLine(d, 0, i, 1, i);
+    d.S_Init();
+    EscKey esc(0);
+    d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_EQ(EscKey::polls, 3);
+    EXPECT_EQ(d.t_MemN, 4 + 250);
+  }
+}
+
+TEST(ReemitGrouped, LinesOfACurveGoOutTogetherAfterTheRest) {
+  {
+    TJGdata d;
+    AddLine(d, 1, 0, 1, 1, 2);  // L1
+    AddLine(d, 2, 0, 2, 1, 0);  // L2
+    AddLine(d, 3, 0, 3, 1, 2);  // L3
+    AddLine(d, 4, 0, 4, 1, 1);  // L4
+    EXPECT_EQ(EntAllp(d), (Lines{u"lg0", u"ly0", u"lc1", u"lt1", u"2 0 2 1", u"pl", u"4 0 4 1", u"#", u"pl",
+                                 u"1 0 1 1", u"3 0 3 1", u"#"}));
+  }
+  {
+    TJGdata d;
+    AddLine(d, 1, 0, 1, 1, 1);
+    EXPECT_EQ(EntAllp(d), (Lines{u"lg0", u"ly0", u"lc1", u"lt1", u"pl", u"1 0 1 1", u"#"}));
+  }
+  {
+    // Members apart in the list stay in one group; an attribute change stands inside it, and a
+    // degenerate member leaves only its gap.
+    TJGdata d;
+    AddLine(d, 1, 0, 1, 1, 1);
+    auto& c = Add(d, 2, d.EntCirc, d.EntCircN, Att());
+    c.cr = 1;
+    AddLine(d, 5, 5, 5, 5, 1);
+    AddLine(d, 2, 0, 2, 1, 1, Att(2));
+    EXPECT_EQ(EntAllp(d), (Lines{u"lg0", u"ly0", u"lc1", u"lt1", u"ci 0 0 1", u"pl", u"1 0 1 1", u"lc2",
+                                 u"2 0 2 1", u"#"}));
+  }
+  {
+    // Lines without a curve are plain lines, whatever stands next to them.
+    TJGdata d;
+    AddLine(d, 1, 0, 1, 1, 0);
+    AddLine(d, 2, 0, 2, 1, 0);
+    EXPECT_EQ(EntAllp(d), (Lines{u"lg0", u"ly0", u"lc1", u"lt1", u"1 0 1 1", u"2 0 2 1"}));
+  }
+}
+
+TEST(ReemitGrouped, ManyInterleavedCurves) {
+  // Two lines per curve, the curves interleaved: curve k's lines sit n entries apart.
+  const int n = 3000;
+  TJGdata d;
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 1; k <= n; ++k) AddLine(d, k, round, k, round + 1, k);
+  }
+  const Lines out = EntAllp(d);
+  ASSERT_EQ(out.size(), 4u + 4u * n);
+  for (int k = 1; k <= n; ++k) {
+    const size_t at = 4 + 4 * static_cast<size_t>(k - 1);
+    const std::string digits = std::to_string(k);
+    const std::u16string x(digits.begin(), digits.end());
+    ASSERT_EQ(out[at], u"pl");
+    ASSERT_EQ(out[at + 1], x + u" 0 " + x + u" 1");
+    ASSERT_EQ(out[at + 2], x + u" 1 " + x + u" 2");
+    ASSERT_EQ(out[at + 3], u"#");
+  }
+}
+
+TEST(ReemitGrouped, EscInEitherPass) {
+  {
+    // First pass: stopped before any entity; the closing lines remain.
+    TJGdata d;
+    AddLine(d, 1, 0, 1, 1, 1);
+    d.S_Init();
+    EscKey esc(1);
+    d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_EQ(T::Lines(d), (Lines{u"lg0", u"ly0"}));
+  }
+  {
+    // Second pass: one poll per curve; held at the second curve, everything goes.
+    TJGdata d;
+    AddLine(d, 1, 0, 1, 1, 0);
+    AddLine(d, 2, 0, 2, 1, 1);
+    AddLine(d, 3, 0, 3, 1, 2);
+    d.S_Init();
+    EscKey esc(3);
+    d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_EQ(EscKey::polls, 3);
+    EXPECT_EQ(d.t_MemN, 0);
+  }
+  {
+    TJGdata d;
+    for (int i = 0; i < 150; ++i) AddLine(d, 0, i, 1, i, 0);
+    AddLine(d, 2, 0, 2, 1, 1);
+    AddLine(d, 3, 0, 3, 1, 2);
+    d.S_Init();
+    EscKey esc(0);
+    d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_EQ(EscKey::polls, 2 + 2);
+  }
+}
