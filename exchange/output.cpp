@@ -39,9 +39,14 @@ void TJGdata::S_Init() {
   w_SlCol = 0;
 }
 
-void TJGdata::SendMem(const std::u16string& s) { detail::AppendEntry(t_Mem, t_MemN) = s; }
+// The line is taken over before the buffer grows: s may be one of the buffer's own lines, which the
+// growth would move away under it.
+void TJGdata::SendMem(const std::u16string& s) { SendMem(std::u16string(s)); }
 
-void TJGdata::SendMem(std::u16string&& s) { detail::AppendEntry(t_Mem, t_MemN) = std::move(s); }
+void TJGdata::SendMem(std::u16string&& s) {
+  std::u16string line = std::move(s);
+  detail::AppendEntry(t_Mem, t_MemN) = std::move(line);
+}
 
 void TJGdata::S_Comment(const std::u16string& s) { detail::LineBuilder(u"h#", 0, s.size()).Text(s).SendTo(*this); }
 

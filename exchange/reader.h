@@ -21,6 +21,9 @@ class ExchangeReader {
 
   // Reads into d, which must outlive the reader.
   explicit ExchangeReader(TJGdata& d) : d_(d) {}
+  // Tokens may point into the reader's own scratch text, so a copy would dangle.
+  ExchangeReader(const ExchangeReader&) = delete;
+  ExchangeReader& operator=(const ExchangeReader&) = delete;
 
   // Parses one line of the exchange file and updates the container.
   void Line(std::u16string_view s);

@@ -27,10 +27,14 @@ TEST(OutputBuffer, LinesAreStoredByValueInBlocksOfAThousand) {
   for (int i = 2; i <= 1000; ++i) d.SendMem(u"x");
   EXPECT_EQ(d.t_MemN, 1000);
   EXPECT_EQ(d.t_Mem.size(), 1000u);
-  d.SendMem(std::u16string(u"last"));
+  // The 1001st line, one of the buffer's own, is appended while the buffer grows under it.
+  d.t_Mem[999] = u"a line too long for the small-string buffer";
+  d.SendMem(d.t_Mem[999]);
   EXPECT_EQ(d.t_MemN, 1001);
   EXPECT_EQ(d.t_Mem.size(), 2000u);
-  EXPECT_EQ(d.t_Mem[1000], u"last");
+  EXPECT_EQ(d.t_Mem[1000], u"a line too long for the small-string buffer");
+  d.SendMem(std::move(d.t_Mem[1000]));
+  EXPECT_EQ(d.t_Mem[1001], u"a line too long for the small-string buffer");
   d.StopJwwGaibu();
   EXPECT_EQ(d.t_MemN, 0);
   EXPECT_TRUE(d.t_Mem.empty());
