@@ -1,8 +1,10 @@
 // inspect.exe: a small Win32 console helper for the Wine suite. It looks at Quorrin's window from
 // outside, as another program on the same desktop would, and prints what it finds as UTF-8.
 //
-//   inspect wait  TIMEOUT_MS         wait until the main window is visible; print "left top"
-//   inspect tree                     the window tree: class, text, place, size, styles, check, font
+//   inspect wait  TIMEOUT_MS         wait until the main window is visible; print its outer left,
+//                                    top, width, height and the screen place of its client area
+//   inspect move  LEFT TOP           move the main window, as a user dragging its title bar would
+//   inspect tree                     the window tree: class, text, place, size, styles, check state
 //   inspect memo                     the memo's text, one line per line
 //   inspect checks                   check state of the radio items, e.g. "010"
 //   inspect focus                    class and text of the focused window
@@ -111,15 +113,6 @@ std::string StyleWords(HWND h, bool topLevel) {
   return s.empty() ? "-" : s;
 }
 
-std::string FontOf(HWND h) {
-  auto font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
-  if (!font) return "-";
-  LOGFONTW lf{};
-  if (!GetObjectW(font, sizeof lf, &lf)) return "?";
-  return Utf8(lf.lfFaceName) + "/" + std::to_string(lf.lfHeight) + "/" + std::to_string(lf.lfWeight) + "/" +
-         std::to_string(lf.lfCharSet);
-}
-
 void PrintTree(HWND h, int depth) {
   std::string line(static_cast<size_t>(depth) * 2, ' ');
   RECT r{};
@@ -143,7 +136,7 @@ void PrintTree(HWND h, int depth) {
   if (_wcsicmp(ClassOf(h).c_str(), L"Button") == 0 && (GetWindowLongPtrW(h, GWL_STYLE) & BS_TYPEMASK) >= BS_CHECKBOX) {
     line += SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? " checked" : " unchecked";
   }
-  line += " font " + FontOf(h) + "\n";
+  line += "\n";
   Out(line);
   for (HWND k = GetWindow(h, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) PrintTree(k, depth + 1);
 }
@@ -171,7 +164,10 @@ int Wait(int timeoutMs) {
     if (HWND h = MainWindow()) {
       RECT r{};
       GetWindowRect(h, &r);
-      Out(std::to_string(r.left) + " " + std::to_string(r.top) + "\n");
+      POINT client{0, 0};
+      ClientToScreen(h, &client);
+      Out(std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+          std::to_string(r.bottom - r.top) + " " + std::to_string(client.x) + " " + std::to_string(client.y) + "\n");
       return 0;
     }
     if (static_cast<int>(GetTickCount() - start) > timeoutMs) return 1;
@@ -222,6 +218,9 @@ int wmain(int argc, wchar_t** argv) {
 
   HWND h = MainWindow();
   if (!h) return 1;
+  if (cmd == L"move" && argc == 4) {
+    return SetWindowPos(h, nullptr, _wtoi(argv[2]), _wtoi(argv[3]), 0, 0, SWP_NOSIZE | SWP_NOZORDER) ? 0 : 1;
+  }
   if (cmd == L"tree") {
     PrintTree(h, 0);
   } else if (cmd == L"memo") {
