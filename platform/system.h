@@ -25,7 +25,13 @@ bool RemoveFile(const std::u16string& path);
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
 // Writes bytes to a temporary file in the target's folder, flushes it and renames it over the
 // target. On failure no temporary file remains, the target is untouched, and the result is false.
+// On failure errno (POSIX) or GetLastError (Windows) still tells the cause.
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes);
+// Observes WriteFileAtomically's temporary file: called with its path just before the file is created
+// and with an empty path once it has been renamed or removed, so that an interrupt handler can remove
+// a temporary file the process would leave behind. nullptr stops observing.
+using TempFileObserver = void (*)(const std::u16string& path);
+void SetTempFileObserver(TempFileObserver observer);
 
 // Full path of the running executable.
 std::u16string ExecutablePath();

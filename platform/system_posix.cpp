@@ -23,6 +23,16 @@ constexpr const char* kNativeUtf16 = std::endian::native == std::endian::big ? "
 
 std::atomic<long long> g_writeLimit{-1};
 std::atomic<EscProbe> g_escProbe{nullptr};
+std::atomic<TempFileObserver> g_tempObserver{nullptr};
+
+// Tells the observer about the temporary file without disturbing errno, which reports a failure.
+void NoteTemp(const std::string& temp) {
+  const TempFileObserver observer = g_tempObserver.load();
+  if (observer == nullptr) return;
+  const int saved = errno;
+  observer(temp.empty() ? std::u16string() : FromUtf8(temp));
+  errno = saved;
+}
 
 // Owns one iconv descriptor, opened when first needed: text that is all ASCII never needs one.
 class Converter {
@@ -271,10 +281,14 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
       temp = target + ".~" + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+      NoteTemp(temp);
       fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) return false;
+      if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return false;
+    if (fd < 0) {
+      NoteTemp({});
+      return false;
+    }
 
     // A replaced file keeps its permissions; a new one gets the usual ones (0666 less the umask).
     struct stat old {};
@@ -285,9 +299,13 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
+      const int saved = errno;
       ::unlink(temp.c_str());
+      NoteTemp({});
+      errno = saved;
       return false;
     }
+    NoteTemp({});
     SyncFolder(folder);
     return true;
   } catch (const std::bad_alloc&) {
@@ -316,5 +334,7 @@ bool EscKeyDown() {
 void SetEscProbe(EscProbe probe) { g_escProbe.store(probe); }
 
 void SetWriteLimitForTesting(long long bytes) { g_writeLimit.store(bytes < 0 ? -1 : bytes); }
+
+void SetTempFileObserver(TempFileObserver observer) { g_tempObserver.store(observer); }
 
 }  // namespace quorrin::platform

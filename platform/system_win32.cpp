@@ -24,6 +24,16 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide API takes UTF-16 un
 
 std::atomic<long long> g_writeLimit{-1};
 std::atomic<EscProbe> g_escProbe{nullptr};
+std::atomic<TempFileObserver> g_tempObserver{nullptr};
+
+// Tells the observer about the temporary file without disturbing GetLastError, which reports a failure.
+void NoteTemp(const std::wstring& temp) {
+  const TempFileObserver observer = g_tempObserver.load();
+  if (observer == nullptr) return;
+  const DWORD saved = GetLastError();
+  observer(std::u16string(temp.begin(), temp.end()));
+  SetLastError(saved);
+}
 
 std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 
@@ -225,17 +235,28 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
     HANDLE created = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
       temp = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(counter++) + L".tmp";
-      created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+      NoteTemp(temp);
+      // Delete sharing lets an interrupt handler remove the file while it is still open.
+      created = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     Handle h(created);
-    if (!h.ok()) return false;
+    if (!h.ok()) {
+      NoteTemp({});
+      return false;
+    }
 
     bool ok = WriteAll(h.get(), bytes.data(), bytes.size());
     ok = ok && FlushFileBuffers(h.get());
     ok = h.Close() && ok;
     ok = ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileW(temp.c_str());
+    if (!ok) {
+      const DWORD saved = GetLastError();
+      DeleteFileW(temp.c_str());
+      SetLastError(saved);
+    }
+    NoteTemp({});
     return ok;
   } catch (const std::bad_alloc&) {
     return false;
@@ -261,5 +282,7 @@ bool EscKeyDown() {
 void SetEscProbe(EscProbe probe) { g_escProbe.store(probe); }
 
 void SetWriteLimitForTesting(long long bytes) { g_writeLimit.store(bytes < 0 ? -1 : bytes); }
+
+void SetTempFileObserver(TempFileObserver observer) { g_tempObserver.store(observer); }
 
 }  // namespace quorrin::platform

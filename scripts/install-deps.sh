@@ -8,6 +8,12 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic locales
 )
+# --build: only what the native release build needs (the demo uses this).
+build_only=false
+if [ "${1:-}" = "--build" ]; then
+  build_only=true
+  packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,6 +27,8 @@ if ((${#missing[@]})); then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+if $build_only; then exit 0; fi
 
 # Wine takes its ANSI code page from the locale: ja_JP.UTF-8 gives code page 932.
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf8$'; then

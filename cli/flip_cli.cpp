@@ -1,0 +1,241 @@
+#include "cli/flip_cli.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "app/flip.h"
+#include "cli/cli_os.h"
+#include "exchange/reader.h"
+#include "platform/system.h"
+#include "platform/textfile.h"
+#include "util/MyFunc.h"
+
+#ifndef QUORRIN_VERSION
+#error "QUORRIN_VERSION must come from the build (the project's version)"
+#endif
+
+namespace quorrin::cli {
+
+namespace {
+
+constexpr std::u16string_view kProgram = u"quorrin-flip";
+
+std::u16string Quoted(const std::u16string& path) { return u"'" + path + u"'"; }
+
+std::string Narrow(std::u16string_view s) { return platform::ToUtf8(s); }
+
+// Flip types by name or number, as the window's radio items are numbered.
+bool ParseType(std::u16string_view value, int32_t& type) {
+  struct Name {
+    std::u16string_view text;
+    int32_t type;
+  };
+  static constexpr Name kNames[] = {{u"lr", 0}, {u"ud", 1}, {u"both", 2}, {u"0", 0}, {u"1", 1}, {u"2", 2}};
+  for (const Name& n : kNames) {
+    if (value == n.text) {
+      type = n.type;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Report(const std::u16string& message) { os::PrintError(std::u16string(kProgram) + u": " + message); }
+
+// The first token of a line, the way the writer starts its lines: up to the first blank.
+std::u16string_view Keyword(std::u16string_view line) {
+  const auto blank = line.find(u' ');
+  return blank == std::u16string_view::npos ? line : line.substr(0, blank);
+}
+
+bool IsControlOrAttributeLine(std::u16string_view line) {
+  static constexpr std::u16string_view kWhole[] = {u"hd", u"bz", u"hq", u"pl", u"#", u"z1", u"z2", u"z3", u"z4", u"z5"};
+  static constexpr std::u16string_view kPrefixes[] = {u"lg", u"ly", u"lc", u"lt", u"lw", u"cn", u"cc", u"pn", u"h#"};
+  const std::u16string_view key = Keyword(line);
+  for (auto w : kWhole)
+    if (key == w) return true;
+  for (auto p : kPrefixes)
+    if (line.substr(0, p.size()) == p) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: quorrin-flip --type TYPE [--output OUT] [--verbose] FILE\n"
+         "\n"
+         "Flips the base point of every text in the Jw_cad exchange file FILE (JWC_TEMP.TXT) and\n"
+         "writes the selection back, exactly as pressing OK in Quorrin's window does.\n"
+         "\n"
+         "  -t, --type TYPE    lr (or 0): left-right; ud (or 1): up-down; both (or 2): both\n"
+         "  -o, --output OUT   write the result to OUT and leave FILE as it is; - is standard output\n"
+         "  -v, --verbose      print one line: texts read, base points changed, entities written\n"
+         "  -h, --help         print this help\n"
+         "      --version      print the version\n"
+         "\n"
+         "FILE - reads standard input (the result then goes to standard output unless -o is given).\n"
+         "Exit status: 0 done, 1 a file could not be read or written, 2 wrong arguments.\n";
+}
+
+std::string ParseArguments(const std::vector<std::u16string>& args, FlipOptions& options) {
+  bool typeGiven = false;
+  bool inputGiven = false;
+  bool optionsEnded = false;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::u16string& arg = args[i];
+    const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == u'-';
+    if (!isOption) {
+      if (inputGiven) return "more than one FILE given ('" + Narrow(options.input) + "' and '" + Narrow(arg) + "')";
+      options.input = arg;
+      inputGiven = true;
+      continue;
+    }
+    if (arg == u"--") {
+      optionsEnded = true;
+      continue;
+    }
+
+    // "--name=value" or "--name value"; short options take their value from the next argument.
+    std::u16string name = arg;
+    std::u16string value;
+    bool hasInlineValue = false;
+    if (arg.rfind(u"--", 0) == 0) {
+      const auto eq = arg.find(u'=');
+      if (eq != std::u16string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        hasInlineValue = true;
+      }
+    }
+    auto takeValue = [&](std::u16string& into) -> bool {
+      if (hasInlineValue) {
+        into = value;
+        return true;
+      }
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+
+    if (name == u"-h" || name == u"--help") {
+      options.help = true;
+    } else if (name == u"--version") {
+      options.version = true;
+    } else if (name == u"-v" || name == u"--verbose") {
+      options.verbose = true;
+    } else if (name == u"-t" || name == u"--type") {
+      std::u16string t;
+      if (!takeValue(t)) return "option " + Narrow(name) + " needs a value: lr, ud or both";
+      if (!ParseType(t, options.type))
+        return "bad flip type '" + Narrow(t) + "' (expected lr, ud, both, 0, 1 or 2)";
+      typeGiven = true;
+    } else if (name == u"-o" || name == u"--output") {
+      if (!takeValue(options.output) || options.output.empty()) return "option " + Narrow(name) + " needs a file name";
+    } else {
+      return "unknown option '" + Narrow(arg) + "'";
+    }
+    if (hasInlineValue && (name == u"-h" || name == u"--help" || name == u"--version" || name == u"--verbose"))
+      return "option " + Narrow(name) + " takes no value";
+  }
+
+  if (options.help || options.version) return {};
+  if (!typeGiven) return "missing --type (lr, ud or both)";
+  if (!inputGiven) return "missing FILE (the exchange file, or - for standard input)";
+  return {};
+}
+
+int32_t CountEntityLines(const TJGdata& jg) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < jg.t_MemN; ++i) {
+    const std::u16string_view line = jg.t_Mem[static_cast<std::size_t>(i)];
+    if (line == u"msg") {
+      // "msg", the measured line and its "cs" text are one dimension.
+      ++count;
+      i += 2;
+      continue;
+    }
+    if (line.empty() || IsControlOrAttributeLine(line)) continue;
+    ++count;
+  }
+  return count;
+}
+
+bool EncodeCommandBuffer(const TJGdata& jg, std::string& bytes) {
+  const auto encoding = jg.MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi;
+  if (jg.t_MemN == 0) {
+    const std::u16string empty[] = {u"hq"};
+    return platform::EncodeLines(empty, 1, encoding, bytes);
+  }
+  return platform::EncodeLines(jg.t_Mem.data(), static_cast<std::size_t>(jg.t_MemN), encoding, bytes);
+}
+
+int RunFlip(const FlipOptions& options) {
+  const bool fromStdin = options.input == u"-";
+  const std::u16string& target = options.output.empty() ? options.input : options.output;
+  const bool toStdout = target == u"-";
+
+  // The reader treats a missing or unreadable file as empty (the window relies on that); here the
+  // user named the file, so its absence is an error and not an empty selection.
+  TJGdata jg;
+  std::string reason;
+  if (fromStdin) {
+    std::string bytes;
+    if (!os::ReadStandardInput(bytes, reason)) {
+      Report(u"cannot read standard input: " + platform::FromUtf8(reason));
+      return kExitFailure;
+    }
+    ExchangeReader::ReadBytes(jg, bytes);
+  } else {
+    if (!os::CheckReadable(options.input, reason) || !jg.OpenTempFile(options.input)) {
+      if (reason.empty()) reason = "the file could not be read";
+      Report(u"cannot read " + Quoted(options.input) + u": " + platform::FromUtf8(reason));
+      return kExitFailure;
+    }
+  }
+
+  jg.S_Init();
+  const int32_t textsRead = jg.EntTextN;
+  const int32_t changed = FlipAllTexts(jg, options.type);
+  EmitFlippedSelection(jg);
+
+  const std::u16string targetName = toStdout ? std::u16string(u"standard output") : Quoted(target);
+  std::string bytes;
+  if (!EncodeCommandBuffer(jg, bytes)) {
+    Report(u"cannot write " + targetName +
+           u": a character of the drawing has no representation in the ANSI code page; nothing was written");
+    return kExitFailure;
+  }
+  const bool written = toStdout ? os::WriteStandardOutput(bytes, reason) : os::SaveReplacing(target, bytes, reason);
+  if (!written) {
+    Report(u"cannot write " + targetName + u": " + platform::FromUtf8(reason));
+    return kExitFailure;
+  }
+
+  if (options.verbose) {
+    Report(IntToText(textsRead) + u" texts read, " + IntToText(changed) + u" base points changed, " +
+           IntToText(CountEntityLines(jg)) + u" entities written");
+  }
+  return kExitOk;
+}
+
+int Main(const std::vector<std::u16string>& args) {
+  FlipOptions options;
+  const std::string error = ParseArguments(args, options);
+  if (!error.empty()) {
+    Report(platform::FromUtf8(error) + u" (see quorrin-flip --help)");
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+  }
+  if (options.version) {
+    std::fputs("quorrin-flip " QUORRIN_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+  }
+  os::InstallInterruptCleanup();
+  return RunFlip(options);
+}
+
+}  // namespace quorrin::cli

@@ -1,0 +1,50 @@
+// quorrin-flip's logic, apart from the process entry: arguments, the read-flip-write job and its
+// one-line reports. Kept in a library so the unit tests can drive it without a process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+
+namespace quorrin::cli {
+
+// Exit statuses: 0 success, 1 a file could not be read or written, 2 a usage error.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// What the command line asked for.
+struct FlipOptions {
+  int32_t type = -1;        // 0 left-right, 1 up-down, 2 both
+  std::u16string input;     // the exchange file; "-" is standard input
+  std::u16string output;    // where the result goes; empty means back into input; "-" is standard output
+  bool verbose = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses the arguments after the program name. Returns an empty text on success, else the reason
+// for a usage error (one line, without the program's name).
+std::string ParseArguments(const std::vector<std::u16string>& args, FlipOptions& options);
+
+// The usage text printed by --help.
+std::string UsageText();
+
+// Number of entities among the output lines: a dimension's three lines count once; "hd", "bz",
+// polyline brackets and attribute lines do not count.
+int32_t CountEntityLines(const TJGdata& jg);
+
+// Encodes the command buffer exactly as SaveTempFile writes it ("hq" when empty; UTF-8 with its
+// mark when the input was UTF-8, else the ANSI code page; CR LF after every line). False when a
+// character cannot be represented in the ANSI code page.
+bool EncodeCommandBuffer(const TJGdata& jg, std::string& bytes);
+
+// Runs the whole job for parsed options and returns the exit status; reports go to stderr.
+int RunFlip(const FlipOptions& options);
+
+// Parses, handles --help and --version, runs; what main calls.
+int Main(const std::vector<std::u16string>& args);
+
+}  // namespace quorrin::cli

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_os.h"
+#include "cli/flip_cli.h"
+#include "platform/system.h"
+#include "test_access.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#endif
+
+#include <filesystem>
+#include <fstream>
+
+using namespace quorrin;
+using namespace quorrin::cli;
+
+TEST(CliArguments, AcceptedForms) {
+  struct Row {
+    std::vector<std::u16string> args;
+    int32_t type;
+    std::u16string input, output;
+    bool verbose;
+  };
+  const Row rows[] = {
+      {{u"--type", u"lr", u"f.txt"}, 0, u"f.txt", u"", false},
+      {{u"--type", u"ud", u"f.txt"}, 1, u"f.txt", u"", false},
+      {{u"--type", u"both", u"f.txt"}, 2, u"f.txt", u"", false},
+      {{u"f.txt", u"--type=2"}, 2, u"f.txt", u"", false},
+      {{u"-t", u"0", u"-o", u"out.txt", u"f.txt"}, 0, u"f.txt", u"out.txt", false},
+      {{u"--type", u"1", u"--output=-", u"-", u"--verbose"}, 1, u"-", u"-", true},
+      {{u"-v", u"--type", u"lr", u"--", u"-odd name.txt"}, 0, u"-odd name.txt", u"", true},
+      {{u"--type", u"lr", u"ファイル 1.txt"}, 0, u"ファイル 1.txt", u"", false},
+  };
+  for (const Row& r : rows) {
+    FlipOptions o;
+    EXPECT_EQ(ParseArguments(r.args, o), "") << r.args.size();
+    EXPECT_EQ(o.type, r.type);
+    EXPECT_EQ(o.input, r.input);
+    EXPECT_EQ(o.output, r.output);
+    EXPECT_EQ(o.verbose, r.verbose);
+  }
+}
+
+TEST(CliArguments, UsageErrors) {
+  struct Row {
+    std::vector<std::u16string> args;
+    std::string error;
+  };
+  const Row rows[] = {
+      {{}, "missing --type (lr, ud or both)"},
+      {{u"f.txt"}, "missing --type (lr, ud or both)"},
+      {{u"--type", u"lr"}, "missing FILE (the exchange file, or - for standard input)"},
+      {{u"--type", u"LR", u"f.txt"}, "bad flip type 'LR' (expected lr, ud, both, 0, 1 or 2)"},
+      {{u"--type", u"3", u"f.txt"}, "bad flip type '3' (expected lr, ud, both, 0, 1 or 2)"},
+      {{u"--type=", u"f.txt"}, "bad flip type '' (expected lr, ud, both, 0, 1 or 2)"},
+      {{u"f.txt", u"-t"}, "option -t needs a value: lr, ud or both"},
+      {{u"--type", u"lr", u"f.txt", u"-o"}, "option -o needs a file name"},
+      {{u"--type", u"lr", u"a", u"b"}, "more than one FILE given ('a' and 'b')"},
+      {{u"-x", u"--type", u"lr", u"f.txt"}, "unknown option '-x'"},
+      {{u"--verbose=yes", u"--type", u"lr", u"f.txt"}, "option --verbose takes no value"},
+  };
+  for (const Row& r : rows) {
+    FlipOptions o;
+    EXPECT_EQ(ParseArguments(r.args, o), r.error);
+  }
+  // Help and version need nothing else.
+  FlipOptions help, version;
+  EXPECT_EQ(ParseArguments({u"--help"}, help), "");
+  EXPECT_TRUE(help.help);
+  EXPECT_EQ(ParseArguments({u"--version"}, version), "");
+  EXPECT_TRUE(version.version);
+}
+
+TEST(CliReport, EntitiesAreCountedFromTheOutputLines) {
+  TJGdata jg;
+  for (const char16_t* line : {u"hd", u"bz", u"lg0", u"ly0", u"lc1", u"lt1", u"lw2", u"cn1", u"cn0 2 2 0 1", u"cc3",
+                               u"cn\"$x", u"pn2", u"lc10 255", u"z1", u"z5", u"0 0 1 1", u"pl", u"1 1 2 2", u"#",
+                               u"msg", u"0 0 3 4", u"cs 1 1 1 0 \"5", u"ch 0 0 1 0 \"A", u"cc0", u"ci 1 1 1",
+                               u"pt 1 2", u"sl 0 0 1 0", u"sc 0 0 5 1 0 0 360 0", u"lg0", u"ly0"})
+    jg.SendMem(line);
+  // plain line x2, dimension, text, circle, point, solid, circular solid
+  EXPECT_EQ(CountEntityLines(jg), 8);
+}
+
+#ifndef _WIN32
+// An interrupt while a replacement is in progress removes its temporary file and still ends the
+// process by the signal. Runs in a child, since the handler ends the process.
+TEST(CliInterrupt, SignalRemovesThePendingTemporaryFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("quorrin-cli-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (int sig : {SIGINT, SIGTERM}) {
+    const auto temp = dir / "JWC_TEMP.TXT.~1.0.tmp";
+    std::ofstream(temp) << "half written";
+    ASSERT_TRUE(std::filesystem::exists(temp));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      os::InstallInterruptCleanup();
+      os::NoteTempFile(temp.u16string());
+      ::raise(sig);
+      ::_exit(0);  // not reached: the handler ends the process by the signal
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_FALSE(std::filesystem::exists(temp)) << sig;
+  }
+  // Once the replacement is over, the handler leaves the name alone (it may be someone else's now).
+  const auto kept = dir / "kept.tmp";
+  std::ofstream(kept) << "x";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    os::InstallInterruptCleanup();
+    os::NoteTempFile(kept.u16string());
+    os::NoteTempFile(u"");
+    ::raise(SIGINT);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  std::filesystem::remove_all(dir);
+}
+#endif
+
+namespace {
+std::vector<std::u16string> g_observed;
+void Observe(const std::u16string& path) { g_observed.push_back(path); }
+}  // namespace
+
+// The atomic writer names its temporary file before creating it and clears the name afterwards,
+// whether the write succeeded or failed, so an interrupt handler always knows what to remove.
+TEST(CliInterrupt, AtomicWriterReportsItsTemporaryFile) {
+  const std::u16string dir = (std::filesystem::temp_directory_path() / "quorrin-observe").u16string();
+  std::filesystem::create_directories(dir);
+  const std::u16string target = dir + u"/JWC_TEMP.TXT";
+  platform::SetTempFileObserver(&Observe);
+
+  g_observed.clear();
+  ASSERT_TRUE(platform::WriteFileAtomically(target, "hd\r\n"));
+  ASSERT_EQ(g_observed.size(), 2u);
+  EXPECT_EQ(g_observed[0].rfind(target, 0), 0u);  // beside the target
+  EXPECT_GT(g_observed[0].size(), target.size());
+  EXPECT_EQ(g_observed[1], u"");
+
+  g_observed.clear();
+  platform::SetWriteLimitForTesting(1);
+  EXPECT_FALSE(platform::WriteFileAtomically(target, "hd\r\nlg0\r\n"));
+  platform::SetWriteLimitForTesting(-1);
+  ASSERT_EQ(g_observed.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(g_observed[0])));
+  EXPECT_EQ(g_observed[1], u"");
+
+  platform::SetTempFileObserver(nullptr);
+  std::filesystem::remove_all(std::filesystem::path(dir));
+}
