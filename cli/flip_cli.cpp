@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 
 #include "app/flip.h"
 #include "cli/cli_os.h"
@@ -57,6 +58,29 @@ bool IsControlOrAttributeLine(std::u16string_view line) {
   for (auto p : kPrefixes)
     if (line.substr(0, p.size()) == p) return true;
   return false;
+}
+
+// Once the selection is in the command buffer its records are no longer needed; giving them back
+// before the file is encoded keeps the records, the buffer and the encoded bytes from all being
+// held at once (the window frees the whole container at this point too).
+void ReleaseEntities(TJGdata& jg) {
+  auto release = [](auto& array) { std::decay_t<decltype(array)>().swap(array); };
+  release(jg.EntNo);
+  release(jg.EntLine);
+  release(jg.EntCirc);
+  release(jg.EntArc);
+  release(jg.EntText);
+  release(jg.EntPnt);
+  release(jg.EntMark);
+  release(jg.EntDim);
+  release(jg.EntBlk);
+  release(jg.EntSld2);
+  release(jg.EntSld3);
+  release(jg.EntSld4);
+  release(jg.EntSldC);
+  release(jg.EntSldE);
+  release(jg.EntSldO);
+  release(jg.EntSldG);
 }
 
 }  // namespace
@@ -198,6 +222,8 @@ int RunFlip(const FlipOptions& options) {
   const int32_t textsRead = jg.EntTextN;
   const int32_t changed = FlipAllTexts(jg, options.type);
   EmitFlippedSelection(jg);
+  const int32_t entitiesWritten = options.verbose ? CountEntityLines(jg) : 0;
+  ReleaseEntities(jg);
 
   const std::u16string targetName = toStdout ? std::u16string(u"standard output") : Quoted(target);
   std::string bytes;
@@ -214,7 +240,7 @@ int RunFlip(const FlipOptions& options) {
 
   if (options.verbose) {
     Report(IntToText(textsRead) + u" texts read, " + IntToText(changed) + u" base points changed, " +
-           IntToText(CountEntityLines(jg)) + u" entities written");
+           IntToText(entitiesWritten) + u" entities written");
   }
   return kExitOk;
 }

@@ -15,13 +15,16 @@
 
 namespace quorrin::detail {
 
-// Builds one command line in a string reserved for its fields and moves it into the command buffer:
-// one allocation per line, no temporaries for the numbers.
+// Builds one command line in a reused scratch string and stores an exact-size copy in the command
+// buffer: one allocation per line, no temporaries for the numbers, and no spare capacity kept in
+// each of the buffer's lines (a million lines would otherwise carry a hundred megabytes of slack).
+// Only one builder may be alive at a time; each is a temporary that ends with SendTo.
 class LineBuilder {
  public:
   // Starts a line with the keyword (empty for a plain line, whose first field then has no blank),
-  // reserving room for `fields` numbers and `extra` further units.
-  explicit LineBuilder(std::u16string_view keyword, std::size_t fields = 0, std::size_t extra = 0) {
+  // with room for `fields` numbers and `extra` further units.
+  explicit LineBuilder(std::u16string_view keyword, std::size_t fields = 0, std::size_t extra = 0) : s_(Scratch()) {
+    s_.clear();
     s_.reserve(keyword.size() + fields * kFieldReserve + extra);
     s_.append(keyword);
   }
@@ -51,13 +54,17 @@ class LineBuilder {
     return *this;
   }
   // Appends the finished line to d's command buffer.
-  void SendTo(TJGdata& d) { d.SendMem(std::move(s_)); }
+  void SendTo(TJGdata& d) { d.SendMem(std::u16string(s_)); }
 
  private:
   // A blank and a number of the usual length (up to 15 digits, sign and point); longer numbers in
   // exponent notation make the string grow once.
   static constexpr std::size_t kFieldReserve = 18;
-  std::u16string s_;
+  static std::u16string& Scratch() {
+    thread_local std::u16string scratch;
+    return scratch;
+  }
+  std::u16string& s_;
 };
 
 // True when s holds nothing but blanks, ideographic spaces and control characters (the units that

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -76,10 +77,25 @@ std::size_t FormatGeneral15(double x, char* buf) {
     buf[0] = '0';
     return 1;
   }
-  // to_chars rounds exactly; its exponent is already the one after rounding (9.9...95e14 gives
-  // 1.00000000000000e+15), which is what decides between fixed and scientific notation below.
+  // Whole numbers below 10^15 are exact in 15 digits and always in fixed notation.
+  if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+    const auto whole = std::to_chars(buf, buf + 24, static_cast<int64_t>(x));
+    return static_cast<std::size_t>(whole.ptr - buf);
+  }
+  // The shortest digits that read back as x come first: when there are 15 or fewer they are also
+  // x correctly rounded to 15 digits (a normal x lies within half an ulp of them, far inside half a
+  // unit of the 15th digit), and the shortest conversion is several times faster than the fixed-precision one.
+  // Only 16 and 17 digits need rounding: to_chars rounds exactly, and its exponent is already the
+  // one after rounding (9.9...95e14 gives 1.00000000000000e+15), which decides the notation below.
   char sci[40];
-  const auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
+  auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+  const char* mantissaEnd = sci;
+  while (*mantissaEnd != 'e') ++mantissaEnd;
+  const char* mantissa = sci + (x < 0 ? 1 : 0);  // "d" or "d.ddd"
+  const std::ptrdiff_t shortest = (mantissaEnd - mantissa) - (mantissaEnd - mantissa > 1 ? 1 : 0);
+  // Below the normal range a double carries fewer bits, so its shortest form may be too short.
+  if (shortest > 15 || std::fabs(x) < std::numeric_limits<double>::min())
+    res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
   const char* p = sci;
   const char* end = res.ptr;
   std::size_t n = 0;
