@@ -83,6 +83,11 @@ void ReleaseEntities(TJGdata& jg) {
   release(jg.EntSldG);
 }
 
+// The run's container is never destroyed: the process ends as soon as the file is written, and
+// handing a million small strings back one by one would take a fifth of the run. A global pointer
+// keeps it reachable, so leak checkers do not count it.
+TJGdata* g_container = nullptr;
+
 }  // namespace
 
 std::string UsageText() {
@@ -201,7 +206,9 @@ int RunFlip(const FlipOptions& options) {
 
   // The reader treats a missing or unreadable file as empty (the window relies on that); here the
   // user named the file, so its absence is an error and not an empty selection.
-  TJGdata jg;
+  delete g_container;
+  g_container = new TJGdata;
+  TJGdata& jg = *g_container;
   std::string reason;
   if (fromStdin) {
     std::string bytes;

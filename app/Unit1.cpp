@@ -1,0 +1,197 @@
+// Unit1: the main window, its settings file and the work done when it closes after OK.
+#include "app/Unit1.h"
+
+#include <vector>
+
+#include "app/flip.h"
+#include "platform/system.h"
+#include "platform/textfile.h"
+#include "util/MyFunc.h"
+
+namespace quorrin {
+
+std::u16string AppDir;
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const forms::Color kGreen{192, 220, 192};
+const forms::Color kMemoBlue{187, 235, 244};
+
+// The instructions, one entry per memo line (U+3000 is the ideographic space that indents them).
+const std::vector<std::u16string>& MemoLines() {
+  static const std::vector<std::u16string> lines = {
+      u"○選択した文字要素の",
+      u"\u3000基点を変更します",
+      u"○あくまでも、文字要素に",
+      u"\u3000とっての基点反転です",
+      u"※見た目の反転では",
+      u"\u3000ありません",
+      u"※Jw_cadで反転移動/複写",
+      u"\u3000を行った際、文字の傾きに",
+      u"\u3000よって基点反転する状態",
+      u"\u3000は異なってきますので",
+      u"\u3000注意して下さい",
+      u"○特殊文字、制御文字、",
+      u"\u3000埋込文字等には未対応です",
+      u"",
+      u"○左右反転",
+      u"\u3000基点を下記のように変更",
+      u"\u3000左下←→右下",
+      u"\u3000左中←→右中",
+      u"\u3000左上←→右上",
+      u"○上下反転",
+      u"\u3000基点を下記のように変更",
+      u"\u3000左下←→左上",
+      u"\u3000中下←→中上",
+      u"\u3000右下←→右上",
+      u"○上下左右反転",
+      u"\u3000基点を下記のように変更",
+      u"\u3000左下←→右上",
+      u"\u3000中下←→中上",
+      u"\u3000右下←→左上",
+      u"\u3000左中←→右中",
+      u"\u3000\u3000",
+      u"◆ブロック図形内のもの",
+      u"\u3000は処理出来ませんので",
+      u"\u3000御注意下さい。",
+      u"\u3000ブロック編集内で行う",
+      u"\u3000場合には、本ソフトを",
+      u"\u3000Jw_cadのインストール・",
+      u"\u3000フォルダに配置して",
+      u"\u3000実行を行う必要がある",
+      u"\u3000場合があります。",
+  };
+  return lines;
+}
+
+std::u16string TempFilePath() { return AppDir + u"JWC_TEMP.TXT"; }
+
+}  // namespace
+
+TForm1::TForm1() {
+  SetCaption(u"Quorrin\uFF0D文字基点の反転");
+  SetBorderStyle(forms::BorderStyle::Single);
+  SetBorderIcons(forms::BorderIcons{.systemMenu = true, .minimize = true, .maximize = false, .help = false});
+  SetFont(forms::Font{u"Tahoma", 13});
+  SetColor(kGreen);
+  SetIconResource(u"MAINICON");
+  SetBounds(0, 0, 453, 206);
+
+  Panel2.SetBounds(0, 0, 453, 41);
+  Panel2.SetAlign(forms::Align::Bottom);
+  Panel2.SetColor(kGreen);
+  Panel2.SetTabOrder(1);
+
+  Button1.SetBounds(4, 4, 85, 35);
+  Button1.SetCaption(u"ＯＫ (&Y)");
+  Button1.SetDefault(true);
+  Button1.SetTabOrder(0);
+  Button1.onClick = [this] { Button1Click(); };
+
+  Button2.SetBounds(100, 4, 130, 35);
+  Button2.SetCaption(u"キャンセル (&N)");
+  Button2.SetCancel(true);
+  Button2.SetTabOrder(1);
+  Button2.onClick = [this] { Button2Click(); };
+
+  Panel1.SetAlign(forms::Align::Client);
+  Panel1.SetColor(kGreen);
+  Panel1.SetTabOrder(0);
+
+  RadioGroup1.SetBounds(8, 5, 222, 137);
+  RadioGroup1.SetCaption(u"変更タイプ(&E)");
+  RadioGroup1.SetItems({u"左右反転", u"上下反転", u"上下左右反転"});
+  RadioGroup1.SetItemIndex(0);
+  RadioGroup1.SetTabOrder(0);
+
+  Memo1.SetBounds(236, 5, 209, 137);
+  Memo1.SetLines(MemoLines());
+  Memo1.SetColor(kMemoBlue);
+  Memo1.SetTabStop(false);
+  Memo1.SetTabOrder(1);
+
+  LabelM.SetBounds(0, 0, 451, 16);
+  LabelM.SetAlign(forms::Align::Bottom);
+  LabelM.SetAlignment(forms::TextAlign::Center);
+  LabelM.SetCaption(u"LabelM");
+  LabelM.SetTabOrder(2);
+
+  onShow = [this] { FormShow(); };
+  onClose = [this] { FormClose(); };
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormShow() {
+  const std::u16string exe = forms::Application::Instance().ExeName();
+  AppDir = platform::ExtractFilePath(exe);
+  DatFile = platform::ChangeFileExt(exe, u".dat");
+  OpenDatFile();
+  MoveTo(Fmx, Fmy);
+  LabelM.SetCaption(u"");
+  OKflag = false;
+  JG = std::make_unique<TJGdata>();
+  // The host writes the file beside the program; the working folder plays no part.
+  JG->OpenTempFile(TempFilePath());
+  JG->S_Init();
+  RadioGroup1.SetItemIndex(stp);
+  LabelM.SetCaption(u"文字：" + IntToText(JG->EntTextN));
+  LabelM.Repaint();
+}
+
+void TForm1::Button1Click() {
+  stp = RadioGroup1.ItemIndex();
+  OKflag = true;
+  Close();
+}
+
+void TForm1::Button2Click() {
+  OKflag = false;
+  Close();
+}
+
+void TForm1::FormClose() {
+  if (OKflag && JG) {
+    RunGaibuProc();
+    Fmx = Left();
+    Fmy = Top();
+    SaveDatFile();
+  }
+  JG.reset();
+}
+
+void TForm1::OpenDatFile() {
+  Fmx = 50;
+  Fmy = 50;
+  stp = 0;
+  if (!FileThere(DatFile)) return;
+  std::vector<std::u16string> lines;
+  platform::TextEncoding used{};
+  if (!platform::LoadTextLines(DatFile, lines, used)) return;
+  if (lines.size() > 0) Fmx = TextToInt(lines[0]);
+  if (lines.size() > 1) Fmy = TextToInt(lines[1]);
+  if (lines.size() > 2) stp = TextToInt(lines[2]);
+}
+
+void TForm1::SaveDatFile() {
+  const std::vector<std::u16string> lines = {IntToText(Fmx), IntToText(Fmy), IntToText(stp)};
+  if (!platform::SaveTextLines(DatFile, lines, platform::SaveEncoding::Utf8Bom)) {
+    // A settings file that might be half written is worse than none: the next run takes defaults.
+    if (FileThere(DatFile)) DeleteFileQuiet(DatFile);
+  }
+}
+
+void TForm1::RunGaibuProc() {
+  // The message loop is blocked until the file is written, so the label is painted by hand.
+  FlipAllTexts(*JG, stp, [this](int32_t i, int32_t n) {
+    LabelM.SetCaption(u"文字データ処理中(" + IntToText(i) + u"\uFF0F" + IntToText(n) + u")");
+    LabelM.Repaint();
+  });
+  EmitFlippedSelection(*JG);
+  LabelM.SetCaption(u"ファイル生成中です");
+  LabelM.Repaint();
+  JG->SaveTempFile(TempFilePath());
+}
+
+}  // namespace quorrin

@@ -1,0 +1,62 @@
+// Unit1: the tool's one window. It shows the three flip types and the instructions, loads the
+// host's exchange file when it appears, and on OK flips every text's base point and writes the
+// selection back; the window's place and the last flip type live in a settings file beside the
+// executable.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "exchange/JwwGaibu.h"
+#include "platform/forms/forms.h"
+
+namespace quorrin {
+
+// Folder of the running executable, trailing separator included; set when the window is shown.
+extern std::u16string AppDir;
+
+// The main window.
+class TForm1 : public forms::Form {
+ public:
+  // Builds the window and its controls as designed: hidden, at (0, 0), item 0 selected.
+  TForm1();
+  ~TForm1() override;
+
+  std::u16string DatFile;    // full path of the settings file
+  bool OKflag = false;       // OK was chosen: closing flips and writes
+  int32_t Fmx = 0;           // window left edge, screen pixels
+  int32_t Fmy = 0;           // window top edge, screen pixels
+  int32_t stp = 0;           // flip type: 0 left-right, 1 up-down, 2 both, -1 none selected
+  std::unique_ptr<TJGdata> JG;  // the drawing data, from show to close
+
+  forms::Panel Panel1{*this};
+  forms::Panel Panel2{*this};
+  forms::Button Button1{Panel2};
+  forms::Button Button2{Panel2};
+  forms::Label LabelM{Panel1};
+  forms::RadioGroup RadioGroup1{Panel1};
+  forms::Memo Memo1{Panel1};
+
+  // Reads position and flip type from DatFile; defaults 50, 50, 0 when missing or unreadable.
+  void OpenDatFile();
+  // Writes Fmx, Fmy, stp to DatFile (UTF-8 with its mark, CR LF each); on failure no file remains.
+  void SaveDatFile();
+  // Flips every text's base point for stp, re-emits the selection headed by "hd" and saves the
+  // exchange file; the label shows the progress.
+  void RunGaibuProc();
+
+  // Show: settings, window position, the exchange file, the text count.
+  void FormShow();
+  // Close, however it comes: after OK flip, write and save the settings; always free JG.
+  void FormClose();
+  // OK: take the selected flip type and close.
+  void Button1Click();
+  // Cancel: close without writing anything.
+  void Button2Click();
+};
+
+// The main window of the running program.
+extern TForm1* Form1;
+
+}  // namespace quorrin

@@ -1,0 +1,9 @@
+@REM 選択した文字の基点を上下左右反転します（Quorrin・画面なし）
+REM #jww
+REM #cd
+REM #zc
+REM #h3
+REM #hc 基点を上下左右反転する文字を選択してください
+REM #e
+@echo off
+quorrin-flip.exe --type both JWC_TEMP.TXT

@@ -1,0 +1,9 @@
+@REM 選択した文字の基点を上下反転します（Quorrin・画面なし）
+REM #jww
+REM #cd
+REM #zc
+REM #h3
+REM #hc 基点を上下反転する文字を選択してください
+REM #e
+@echo off
+quorrin-flip.exe --type ud JWC_TEMP.TXT
