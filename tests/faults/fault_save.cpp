@@ -43,7 +43,12 @@ int main(int argc, char** argv) {
     form.Fmy = std::atoi(argv[4]);
     form.stp = std::atoi(argv[5]);
     form.SaveDatFile();
-    std::puts(FileThere(form.DatFile) ? "saved" : "failed");
+    // SaveDatFile reports nothing: the save worked when the file now holds the new values.
+    const std::string want = "\xEF\xBB\xBF" + std::to_string(form.Fmx) + "\r\n" + std::to_string(form.Fmy) + "\r\n" +
+                             std::to_string(form.stp) + "\r\n";
+    std::string got;
+    const bool saved = platform::ReadWholeFile(form.DatFile, got) && got == want;
+    std::puts(saved ? "saved" : "failed");
     return 0;
 #else
     std::puts("no window in this build");
