@@ -163,3 +163,19 @@ TEST(CliInterrupt, AtomicWriterReportsItsTemporaryFile) {
   platform::SetTempFileObserver(nullptr);
   std::filesystem::remove_all(std::filesystem::path(dir));
 }
+
+// The window abandons its output while Esc is held, reading the key wherever the focus is; the
+// command line must not, or a keypress in another window would leave a nearly empty file.
+TEST(CliRun, EscHeldElsewhereDoesNotAbandonTheOutput) {
+  const auto path = std::filesystem::temp_directory_path() / "quorrin-esc-JWC_TEMP.TXT";
+  std::ofstream(path, std::ios::binary) << "cn0 4 5 1 1\r\ncc0\r\nch 10 20 1 0 \"ABC\r\n";
+  platform::SetEscProbe([] { return true; });
+  const int status = Main({u"--type", u"lr", path.u16string()});
+  platform::SetEscProbe(nullptr);
+  EXPECT_EQ(status, kExitOk);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path.u16string(), bytes));
+  EXPECT_NE(bytes.find("hd\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("ch 17 20 1 0 \"ABC\r\n"), std::string::npos) << bytes;
+  std::filesystem::remove(path);
+}
