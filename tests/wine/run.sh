@@ -93,6 +93,7 @@ timeout 120 wineserver -w
 inspect() { timeout 60 wine "$WORK/inspect.exe" "$@"; }
 keys() { xdotool key --delay 50 "$@"; }
 checks_are() { [ "$(inspect checks)" == "$1" ]; }
+has_focus() { [ "$(inspect focus)" != "none" ]; }
 
 # Two unit tests are left out here, both reported to their owners: on Windows the ANSI decoder
 # follows the system's code page 932 table, which maps the byte 0x80 to U+0080 rather than
@@ -133,6 +134,8 @@ start_app() {
   local geom
   geom=$(inspect wait 60000) || { bad "the window did not appear"; return 1; }
   read -r L T W H CX CY <<<"$geom"
+  # Keys reach the window only once it is the active one with a focused control.
+  poll 30 has_focus || { bad "the window never took the keyboard focus"; return 1; }
 }
 
 # Waits for the program to end by itself, as it does when its window closes.
