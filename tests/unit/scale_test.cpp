@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <cstdint>
 #include <functional>
@@ -27,13 +28,26 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// One run's time per job: the job repeats until 0.1 s of CPU time has passed (or 0.5 s of wall
+// time, where the thread clock does not move), so that a coarse clock, as on Windows, still gives a
+// fair figure. Wall time stands in when the thread clock saw less than half of that.
+double OneRun(const std::function<void()>& job) {
+  const auto wall0 = std::chrono::steady_clock::now();
+  const double cpu0 = ThreadSeconds();
+  int count = 0;
+  double cpu = 0, wall = 0;
+  do {
+    job();
+    ++count;
+    cpu = ThreadSeconds() - cpu0;
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  } while (cpu < 0.1 && wall < 0.5);
+  return (cpu >= 0.05 ? cpu : wall) / count;
+}
+
 double BestSeconds(const std::function<void()>& job) {
   double best = 1e300;
-  for (int run = 0; run < 3; ++run) {
-    const double start = ThreadSeconds();
-    job();
-    best = std::min(best, ThreadSeconds() - start);
-  }
+  for (int run = 0; run < 3; ++run) best = std::min(best, OneRun(job));
   return best;
 }
 
