@@ -187,6 +187,67 @@ double ParseRealToken(std::u16string_view t, char* buf) {
   return value;
 }
 
+// Exact powers of ten: every one up to 10^22 is a Double without rounding.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+struct FastReal {
+  enum Kind { kInvalid, kExact, kSlow } kind;
+  double value;
+};
+
+// Checks the real-number grammar on the text after the leading blanks and, in the same pass, reads
+// the digits into an integer. When that integer and its power of ten are both exact Doubles
+// (below 2^53, at most 10^22), one multiplication or division rounds exactly once, so it gives the
+// correctly rounded value that from_chars would; everything else is left to from_chars (kSlow).
+FastReal ParseShortDecimal(std::u16string_view t) {
+  const char16_t* p = t.data();
+  const char16_t* const end = p + t.size();
+  bool negative = false;
+  if (*p == u'+' || *p == u'-') negative = *p++ == u'-';
+  uint64_t mantissa = 0;
+  int significant = 0;  // digits taken into mantissa, leading zeros not counted
+  int scale = 0;        // power of ten of mantissa's last digit
+  bool slow = false;    // more than 19 significant digits
+  bool anyDigit = false;
+  auto takeDigit = [&](unsigned d) {
+    anyDigit = true;
+    if (mantissa == 0 && d == 0) return;
+    if (significant == 19) {
+      slow = true;
+      return;
+    }
+    mantissa = mantissa * 10 + d;
+    ++significant;
+  };
+  for (; p != end && static_cast<unsigned>(*p - u'0') <= 9; ++p) {
+    takeDigit(static_cast<unsigned>(*p - u'0'));
+    if (slow) ++scale;
+  }
+  if (p != end && *p == u'.') {
+    for (++p; p != end && static_cast<unsigned>(*p - u'0') <= 9; ++p) {
+      takeDigit(static_cast<unsigned>(*p - u'0'));
+      if (!slow) --scale;
+    }
+  }
+  if (!anyDigit) return {FastReal::kInvalid, 0};
+  if (p != end && (*p == u'E' || *p == u'e')) {
+    ++p;
+    bool negativeExponent = false;
+    if (p != end && (*p == u'+' || *p == u'-')) negativeExponent = *p++ == u'-';
+    if (p == end || static_cast<unsigned>(*p - u'0') > 9) return {FastReal::kInvalid, 0};
+    int exponent = 0;
+    for (; p != end && static_cast<unsigned>(*p - u'0') <= 9; ++p)
+      if (exponent < 100000) exponent = exponent * 10 + (*p - u'0');
+    scale += negativeExponent ? -exponent : exponent;
+  }
+  if (p != end) return {FastReal::kInvalid, 0};
+  if (slow || mantissa > (uint64_t{1} << 53) || scale < -22 || scale > 22) return {FastReal::kSlow, 0};
+  double value = static_cast<double>(mantissa);
+  value = scale < 0 ? value / kExactPow10[-scale] : value * kExactPow10[scale];
+  return {FastReal::kExact, negative ? -value : value};
+}
+
 }  // namespace
 
 int32_t TextToInt(std::u16string_view s) {
@@ -244,6 +305,9 @@ std::u16string IntToText(int32_t n) {
 double TextToFloat(std::u16string_view s) {
   const std::u16string_view token = s.substr(SkipBlanks(s));
   if (token.empty()) return 0;
+  const FastReal fast = ParseShortDecimal(token);
+  if (fast.kind == FastReal::kInvalid) return 0;
+  if (fast.kind == FastReal::kExact) return fast.value;
   // Numbers in the exchange file are short; only a freak token pays for a heap buffer.
   char small[128];
   if (token.size() <= sizeof small) return ParseRealToken(token, small);
