@@ -4,6 +4,7 @@
 #include "util/MyFunc.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -69,6 +70,80 @@ void AppendAscii(std::u16string& out, const char* text, std::size_t n) {
   out.append(wide, n);
 }
 
+// Exact powers of ten: every one up to 10^22 is a Double without rounding.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The 15 significant digits of a (positive, normal) correctly rounded, as the integer `digits` in
+// [10^14, 10^15) and the decimal exponent of its first digit. Works for 10^-8 <= a < 10^15, where the
+// scale 10^(14 - exponent) is an exact Double: the product a * scale is then rounded once, to a
+// multiple of at most 1/8, so rounding it to an integer picks the same neighbour as rounding the
+// exact product, except when it lands exactly half-way; fma then gives the exact remainder that
+// decides. A true tie (the exact product ends in .5) is left to the caller. Returns false when it
+// does not apply.
+bool ScaledDigits15(double a, uint64_t& digits, int& exponent) {
+  if (!(a >= 1e-8 && a < 1e15)) return false;
+  const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(a) >> 52) & 0x7FF) - 1023;
+  // log10(2) = 0.30103 to the precision needed here; the guess is the decade or the one below.
+  int e = (binaryExponent * 78913) >> 18;
+  double scaled = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (e < -8 || e > 14) return false;
+    scaled = a * kExactPow10[14 - e];
+    if (scaled < 1e14) {
+      --e;
+    } else if (scaled >= 1e15) {
+      ++e;
+    } else {
+      break;
+    }
+  }
+  if (!(scaled >= 1e14 && scaled < 1e15)) return false;
+  // Adding and taking away 2^52 rounds to an integer, half-way cases to even, without a libm call.
+  constexpr double kRound = 4503599627370496.0;
+  double whole = (scaled + kRound) - kRound;
+  const double fraction = scaled - whole;  // exact: both within the same binade or adjacent
+  if (fraction == 0.5 || fraction == -0.5) {
+    const double remainder = std::fma(a, kExactPow10[14 - e], -scaled);
+    if (remainder == 0) return false;
+    if (fraction > 0 && remainder > 0) whole += 1;
+    if (fraction < 0 && remainder < 0) whole -= 1;
+  }
+  if (whole >= 1e15) {  // 9.99...95 carried into the next decade
+    whole = 1e14;
+    ++e;
+  }
+  digits = static_cast<uint64_t>(whole);
+  exponent = e;
+  return true;
+}
+
+// The same digits for every other finite non-zero x, from to_chars: writes the significant digits
+// (15 at most, possibly with trailing zeros) to digits, their decimal exponent to exponent, and
+// returns their count.
+int SlowDigits15(double x, char* digits, int& exponent) {
+  // The shortest digits that read back as x come first: when there are 15 or fewer they are also
+  // x correctly rounded to 15 digits (a normal x lies within half an ulp of them, far inside half a
+  // unit of the 15th digit), and the shortest conversion is several times faster than the fixed-precision one.
+  // Only 16 and 17 digits need rounding: to_chars rounds exactly, and its exponent is already the
+  // one after rounding (9.9...95e14 gives 1.00000000000000e+15), which decides the notation below.
+  char sci[40];
+  auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+  const char* mantissa = sci + (x < 0 ? 1 : 0);  // "d" or "d.ddd"
+  const char* mantissaEnd = mantissa;
+  while (*mantissaEnd != 'e') ++mantissaEnd;
+  const std::ptrdiff_t shortest = (mantissaEnd - mantissa) - (mantissaEnd - mantissa > 1 ? 1 : 0);
+  // Below the normal range a double carries fewer bits, so its shortest form may be too short.
+  if (shortest > 15 || std::fabs(x) < std::numeric_limits<double>::min())
+    res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
+  const char* p = mantissa;
+  int count = 0;
+  for (; p < res.ptr && *p != 'e'; ++p)
+    if (*p != '.') digits[count++] = *p;
+  std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, res.ptr, exponent);
+  return count;
+}
+
 // Lays out the 15 correctly rounded significant digits of x in the general format. Returns the
 // number of chars written to buf (at most 24: sign, "0.000", 15 digits; or sign, 15 digits, ".",
 // "E-324").
@@ -82,33 +157,18 @@ std::size_t FormatGeneral15(double x, char* buf) {
     const auto whole = std::to_chars(buf, buf + 24, static_cast<int64_t>(x));
     return static_cast<std::size_t>(whole.ptr - buf);
   }
-  // The shortest digits that read back as x come first: when there are 15 or fewer they are also
-  // x correctly rounded to 15 digits (a normal x lies within half an ulp of them, far inside half a
-  // unit of the 15th digit), and the shortest conversion is several times faster than the fixed-precision one.
-  // Only 16 and 17 digits need rounding: to_chars rounds exactly, and its exponent is already the
-  // one after rounding (9.9...95e14 gives 1.00000000000000e+15), which decides the notation below.
-  char sci[40];
-  auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
-  const char* mantissaEnd = sci;
-  while (*mantissaEnd != 'e') ++mantissaEnd;
-  const char* mantissa = sci + (x < 0 ? 1 : 0);  // "d" or "d.ddd"
-  const std::ptrdiff_t shortest = (mantissaEnd - mantissa) - (mantissaEnd - mantissa > 1 ? 1 : 0);
-  // Below the normal range a double carries fewer bits, so its shortest form may be too short.
-  if (shortest > 15 || std::fabs(x) < std::numeric_limits<double>::min())
-    res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
-  const char* p = sci;
-  const char* end = res.ptr;
   std::size_t n = 0;
-  if (*p == '-') {
-    buf[n++] = '-';
-    ++p;
-  }
-  char digits[15];
+  if (x < 0) buf[n++] = '-';
+  char digits[24];
   int count = 0;
-  for (; p < end && *p != 'e'; ++p)
-    if (*p != '.') digits[count++] = *p;
   int exponent = 0;
-  std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, end, exponent);
+  uint64_t scaledDigits = 0;
+  if (ScaledDigits15(std::fabs(x), scaledDigits, exponent)) {
+    std::to_chars(digits, digits + sizeof digits, scaledDigits);
+    count = 15;
+  } else {
+    count = SlowDigits15(x, digits, exponent);
+  }
   while (count > 1 && digits[count - 1] == '0') --count;
 
   if (exponent < -4 || exponent >= 15) {
@@ -186,10 +246,6 @@ double ParseRealToken(std::u16string_view t, char* buf) {
   if (res.ec != std::errc() || res.ptr != buf + n) return 0;
   return value;
 }
-
-// Exact powers of ten: every one up to 10^22 is a Double without rounding.
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 struct FastReal {
   enum Kind { kInvalid, kExact, kSlow } kind;
