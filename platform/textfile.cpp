@@ -223,11 +223,20 @@ bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& line
 
 bool EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding enc, std::string& out) {
   out.clear();
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < count; ++i) units += lines[i].size();
-  // Exchange files are mostly ASCII, so one byte per unit is the size we nearly always end with.
-  out.reserve(3 + units + 2 * count);
-  return enc == SaveEncoding::Utf8Bom ? EncodeUtf8Lines(lines, count, out) : EncodeAnsiLines(lines, count, out);
+  // The output is sized once, to at least what it will hold: a buffer that outgrows its
+  // reservation is copied into one twice its size, and for a few seconds both sit in memory beside
+  // the lines. A unit from U+0080 takes two bytes in UTF-8 and at most two in the ANSI code page;
+  // from U+0800, three in UTF-8 (a surrogate pair, four for its two units, and a lone surrogate
+  // gets three at most).
+  const bool utf8 = enc == SaveEncoding::Utf8Bom;
+  std::size_t bytes = 3 + 2 * count;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t extra = 0;
+    for (const char16_t c : lines[i]) extra += static_cast<std::size_t>(c >= 0x80) + (utf8 && c >= 0x800 ? 1 : 0);
+    bytes += lines[i].size() + extra;
+  }
+  out.reserve(bytes);
+  return utf8 ? EncodeUtf8Lines(lines, count, out) : EncodeAnsiLines(lines, count, out);
 }
 
 bool SaveTextLines(const std::u16string& path, const std::u16string* lines, std::size_t count, SaveEncoding enc) {
