@@ -204,12 +204,12 @@ int RunFlip(const FlipOptions& options) {
   const std::u16string& target = options.output.empty() ? options.input : options.output;
   const bool toStdout = target == u"-";
 
-  // The reader treats a missing or unreadable file as empty (the window relies on that); here the
-  // user named the file, so its absence is an error and not an empty selection.
   delete g_container;
   g_container = new TJGdata;
   TJGdata& jg = *g_container;
   std::string reason;
+  // The reader treats a missing or unreadable file as empty (the window relies on that); here the
+  // user named the file, so its absence is an error and not an empty selection.
   if (fromStdin) {
     std::string bytes;
     if (!os::ReadStandardInput(bytes, reason)) {
@@ -267,6 +267,9 @@ int Main(const std::vector<std::u16string>& args) {
     std::fputs("quorrin-flip " QUORRIN_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
   }
+  // The window lets Esc abandon the output, reading the key's state wherever the focus is. A command
+  // must not come out empty because someone pressed Esc in another window; Ctrl+C stops it instead.
+  platform::SetEscProbe([] { return false; });
   os::InstallInterruptCleanup();
   return RunFlip(options);
 }

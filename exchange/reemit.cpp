@@ -70,6 +70,15 @@ void TextStyle(TJGdata& d, const TJwwEntText& t, int32_t a6, int32_t a7) {
   d.S_Font(t.fo);
 }
 
+// The flag lines "z1".."z5" belong to the next entity line the host reads. When the entity operation
+// drops a degenerate entity, the flags written for it are taken back, or the host would give them to
+// the entity after it.
+void WithdrawFlagsOfDropped(TJGdata& d, int32_t flagsAt, int32_t entityAt) {
+  if (d.t_MemN != entityAt || entityAt <= flagsAt) return;
+  for (int32_t k = flagsAt; k < entityAt; ++k) d.t_Mem[static_cast<std::size_t>(k)].clear();
+  d.t_MemN = flagsAt;
+}
+
 template <class T>
 bool ValidIndex(const std::vector<T>& array, int32_t count, int32_t i) {
   return i >= 0 && i < count && static_cast<std::size_t>(i) < array.size();
@@ -81,8 +90,11 @@ void TJGdata::PutEntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t 
   const TJwwEntLine& e = EntLine[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   LineAttributes(*this, e.att, a3, a4, a5);
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Line(e.x1, e.y1, e.x2, e.y2);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 // pos is the line's place in the order list, or, in the grouped pass, the place just before the next
@@ -96,8 +108,11 @@ bool TJGdata::PutEntLineP(int32_t i, int32_t pos, int32_t& curCrv, int32_t a1, i
     S_PLineStart();
     curCrv = e.CrvNo;
   }
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Line(e.x1, e.y1, e.x2, e.y2);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 
   const int64_t after = static_cast<int64_t>(pos) + 1;
   if (curCrv > 0 && after >= 0 && after <= static_cast<int64_t>(EntN) - 1 &&
@@ -117,24 +132,33 @@ void TJGdata::PutEntCirc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t 
   const TJwwEntCircle& e = EntCirc[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   LineAttributes(*this, e.att, a3, a4, a5);
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Circle(e.cx, e.cy, e.cr);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
   const TJwwEntArc& e = EntArc[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   LineAttributes(*this, e.att, a3, a4, a5);
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntText(int32_t i, int32_t a1, int32_t a2, int32_t a6, int32_t a7) {
   const TJwwEntText& e = EntText[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   TextStyle(*this, e, a6, a7);
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntPnt(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
@@ -142,8 +166,11 @@ void TJGdata::PutEntPnt(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
   LayerLines(*this, e.att, a1, a2);
   S_PCol(Pick(a3, e.att.Col), 0);
   S_Wid(Pick(a5, e.att.Wid));
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Ten(e.px, e.py);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
@@ -151,8 +178,11 @@ void TJGdata::PutEntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t 
   LayerLines(*this, e.att, a1, a2);
   S_PCol(Pick(a3, e.att.Col), 0);
   S_Wid(Pick(a5, e.att.Wid));
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 // A dimension takes its layer from the dimension as a whole, its colour, line type and width from its
@@ -163,8 +193,11 @@ void TJGdata::PutEntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
   LayerLines(*this, e.att, a1, a2);
   LineAttributes(*this, e.lin.att, a3, a4, a5);
   TextStyle(*this, e.txt, a6, a7);
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntSld2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8, int32_t a5) {
@@ -172,32 +205,44 @@ void TJGdata::PutEntSld2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t 
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
   S_Wid(Pick(a5, e.att.Wid));
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Solid2(e.x1, e.y1, e.x2, e.y2);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntSld3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSld3& e = EntSld3[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntSld4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSld4& e = EntSld4[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntSldC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSldC& e = EntSldC[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntSldE(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8, int32_t a5) {
@@ -205,24 +250,33 @@ void TJGdata::PutEntSldE(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t 
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
   S_Wid(Pick(a5, e.att.Wid));
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntSldO(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSldD& e = EntSldO[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 void TJGdata::PutEntSldG(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSldD& e = EntSldG[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
+  const int32_t flagsAt = t_MemN;
   S_Attr(e.att.Attr);
+  const int32_t entityAt = t_MemN;
   S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
 }
 
 // The order list's indexes come from the code that stored the entities; an entry that names no stored

@@ -5,6 +5,7 @@
 # target: <name>.dict (a libFuzzer dictionary) and <name>.options (extra libFuzzer flags on one line).
 # Any crash, sanitizer report, leak or timeout fails the run; the input is left as
 # tests/fuzz/crash-* (or leak-*, timeout-*) for reproduction: build/fuzz/tests/fuzz/fuzz_<name> FILE.
+# Inputs kept under regressions/<name>/ (past findings) are replayed once each before fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -20,6 +21,20 @@ failed=()
 for src in tests/fuzz/fuzz_*.cpp; do
   target=$(basename "$src" .cpp)
   name=${target#fuzz_}
+  binary="build/fuzz/tests/fuzz/$target"
+  if [ ! -x "$binary" ]; then
+    # A target whose library is not part of this build (fuzz_settings needs the window).
+    printf '\n--- %s: not built here, skipped\n' "$target"
+    continue
+  fi
+  # Every past finding is replayed first: each file of regressions/<name>/ runs once.
+  if [ -d "tests/fuzz/regressions/$name" ] && [ -n "$(ls -A "tests/fuzz/regressions/$name")" ]; then
+    printf '\n--- %s: replaying %s regression inputs\n' "$target" "$(ls "tests/fuzz/regressions/$name" | wc -l)"
+    if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$binary" tests/fuzz/regressions/"$name"/* 2>&1 | tail -n 5; then
+      failed+=("$target (regressions)")
+    fi
+  fi
   corpus="$scratch/$name"
   mkdir -p "$corpus"
   if [ -d "tests/fuzz/corpus/$name" ]; then cp -R "tests/fuzz/corpus/$name/." "$corpus/"; fi
@@ -34,7 +49,7 @@ for src in tests/fuzz/fuzz_*.cpp; do
 
   printf '\n--- %s: %ss\n' "$target" "$seconds"
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build/fuzz/tests/fuzz/$target" "${args[@]}" "$corpus" 2>&1 | tail -n 40; then
+      "$binary" "${args[@]}" "$corpus" 2>&1 | tail -n 40; then
     failed+=("$target")
   fi
 done

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 using namespace quorrin;
 using namespace quorrin::cli;
@@ -133,6 +134,11 @@ TEST(CliInterrupt, SignalRemovesThePendingTemporaryFile) {
 #endif
 
 namespace {
+// A folder name of this run's own, so parallel runs of the suite do not meet.
+std::filesystem::path UniqueTemp(const std::string& stem) {
+  return std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(std::random_device{}()));
+}
+
 std::vector<std::u16string> g_observed;
 void Observe(const std::u16string& path) { g_observed.push_back(path); }
 }  // namespace
@@ -140,7 +146,7 @@ void Observe(const std::u16string& path) { g_observed.push_back(path); }
 // The atomic writer names its temporary file before creating it and clears the name afterwards,
 // whether the write succeeded or failed, so an interrupt handler always knows what to remove.
 TEST(CliInterrupt, AtomicWriterReportsItsTemporaryFile) {
-  const std::u16string dir = (std::filesystem::temp_directory_path() / "quorrin-observe").u16string();
+  const std::u16string dir = UniqueTemp("quorrin-observe").u16string();
   std::filesystem::create_directories(dir);
   const std::u16string target = dir + u"/JWC_TEMP.TXT";
   platform::SetTempFileObserver(&Observe);
@@ -162,4 +168,20 @@ TEST(CliInterrupt, AtomicWriterReportsItsTemporaryFile) {
 
   platform::SetTempFileObserver(nullptr);
   std::filesystem::remove_all(std::filesystem::path(dir));
+}
+
+// The window abandons its output while Esc is held, reading the key wherever the focus is; the
+// command line must not, or a keypress in another window would leave a nearly empty file.
+TEST(CliRun, EscHeldElsewhereDoesNotAbandonTheOutput) {
+  const auto path = UniqueTemp("quorrin-esc") += ".TXT";
+  std::ofstream(path, std::ios::binary) << "cn0 4 5 1 1\r\ncc0\r\nch 10 20 1 0 \"ABC\r\n";
+  platform::SetEscProbe([] { return true; });
+  const int status = Main({u"--type", u"lr", path.u16string()});
+  platform::SetEscProbe(nullptr);
+  EXPECT_EQ(status, kExitOk);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path.u16string(), bytes));
+  EXPECT_NE(bytes.find("hd\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("ch 17 20 1 0 \"ABC\r\n"), std::string::npos) << bytes;
+  std::filesystem::remove(path);
 }

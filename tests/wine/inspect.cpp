@@ -7,7 +7,8 @@
 //   inspect tree                     the window tree: class, text, place, size, styles, check state
 //   inspect memo                     the memo's text, one line per line
 //   inspect checks                   check state of the radio items, e.g. "010"
-//   inspect focus                    class and text of the focused window
+//   inspect focus                    class and text of the focused window; "none" unless the
+//                                    main window is the foreground window
 //   inspect version FILE             the version record of FILE
 // Exit code 0 on success, 1 when the window is not there (or the deadline passed), 2 on bad usage.
 #include <windows.h>
@@ -245,6 +246,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     Out(s + "\n");
   } else if (cmd == L"focus") {
+    // Keys typed now would reach the focused control only if the window is the foreground one.
+    if (GetForegroundWindow() != h) {
+      Out("none\n");
+      return 0;
+    }
     GUITHREADINFO gti{};
     gti.cbSize = sizeof gti;
     GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &gti);
