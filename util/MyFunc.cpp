@@ -145,53 +145,61 @@ int SlowDigits15(double x, char* digits, int& exponent) {
 }
 
 // Lays out the 15 correctly rounded significant digits of x in the general format. Returns the
-// number of chars written to buf (at most 24: sign, "0.000", 15 digits; or sign, 15 digits, ".",
+// number of units written to buf (at most 22: sign, "0.000", 15 digits; or sign, 15 digits, ".",
 // "E-324").
-std::size_t FormatGeneral15(double x, char* buf) {
+std::size_t FormatGeneral15(double x, char16_t* buf) {
   if (!std::isfinite(x) || x == 0) {  // zero of either sign; nothing else non-finite reaches output
-    buf[0] = '0';
+    buf[0] = u'0';
     return 1;
   }
-  // Whole numbers below 10^15 are exact in 15 digits and always in fixed notation.
-  if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
-    const auto whole = std::to_chars(buf, buf + 24, static_cast<int64_t>(x));
-    return static_cast<std::size_t>(whole.ptr - buf);
-  }
   std::size_t n = 0;
-  if (x < 0) buf[n++] = '-';
-  char digits[24];
-  int count = 0;
+  if (x < 0) buf[n++] = u'-';
+  const double magnitude = std::fabs(x);
+  // Whole numbers below 10^15 are exact in 15 digits and always in fixed notation.
+  if (magnitude < 1e15 && static_cast<double>(static_cast<int64_t>(magnitude)) == magnitude) {
+    char16_t reversed[16];
+    int count = 0;
+    for (auto whole = static_cast<uint64_t>(magnitude); whole != 0; whole /= 10)
+      reversed[count++] = static_cast<char16_t>(u'0' + whole % 10);
+    while (count > 0) buf[n++] = reversed[--count];
+    return n;
+  }
+  char16_t digits[24];
+  int count = 15;
   int exponent = 0;
   uint64_t scaledDigits = 0;
-  if (ScaledDigits15(std::fabs(x), scaledDigits, exponent)) {
-    std::to_chars(digits, digits + sizeof digits, scaledDigits);
-    count = 15;
+  if (ScaledDigits15(magnitude, scaledDigits, exponent)) {
+    for (int i = 14; i >= 0; --i, scaledDigits /= 10) digits[i] = static_cast<char16_t>(u'0' + scaledDigits % 10);
   } else {
-    count = SlowDigits15(x, digits, exponent);
+    char narrow[24];
+    count = SlowDigits15(x, narrow, exponent);
+    for (int i = 0; i < count; ++i) digits[i] = static_cast<char16_t>(narrow[i]);
   }
-  while (count > 1 && digits[count - 1] == '0') --count;
+  while (count > 1 && digits[count - 1] == u'0') --count;
 
   if (exponent < -4 || exponent >= 15) {
     buf[n++] = digits[0];
     if (count > 1) {
-      buf[n++] = '.';
+      buf[n++] = u'.';
       for (int i = 1; i < count; ++i) buf[n++] = digits[i];
     }
-    buf[n++] = 'E';
-    if (exponent < 0) buf[n++] = '-';
-    const auto e = std::to_chars(buf + n, buf + n + 4, exponent < 0 ? -exponent : exponent);
-    return static_cast<std::size_t>(e.ptr - buf);
+    buf[n++] = u'E';
+    if (exponent < 0) buf[n++] = u'-';
+    char narrow[4];
+    const auto e = std::to_chars(narrow, narrow + sizeof narrow, exponent < 0 ? -exponent : exponent);
+    for (const char* q = narrow; q < e.ptr; ++q) buf[n++] = static_cast<char16_t>(*q);
+    return n;
   }
   if (exponent < 0) {
-    buf[n++] = '0';
-    buf[n++] = '.';
-    for (int i = exponent + 1; i < 0; ++i) buf[n++] = '0';
+    buf[n++] = u'0';
+    buf[n++] = u'.';
+    for (int i = exponent + 1; i < 0; ++i) buf[n++] = u'0';
     for (int i = 0; i < count; ++i) buf[n++] = digits[i];
     return n;
   }
-  for (int i = 0; i <= exponent; ++i) buf[n++] = i < count ? digits[i] : '0';
+  for (int i = 0; i <= exponent; ++i) buf[n++] = i < count ? digits[i] : u'0';
   if (count > exponent + 1) {
-    buf[n++] = '.';
+    buf[n++] = u'.';
     for (int i = exponent + 1; i < count; ++i) buf[n++] = digits[i];
   }
   return n;
@@ -259,46 +267,35 @@ struct FastReal {
 FastReal ParseShortDecimal(std::u16string_view t) {
   const char16_t* p = t.data();
   const char16_t* const end = p + t.size();
+  const auto digitAt = [&end](const char16_t* q) { return q != end && static_cast<unsigned>(*q - u'0') <= 9; };
   bool negative = false;
   if (*p == u'+' || *p == u'-') negative = *p++ == u'-';
+  // Up to 19 digits cannot overflow 64 bits; with more the integer wraps and is not used.
   uint64_t mantissa = 0;
-  int significant = 0;  // digits taken into mantissa, leading zeros not counted
-  int scale = 0;        // power of ten of mantissa's last digit
-  bool slow = false;    // more than 19 significant digits
-  bool anyDigit = false;
-  auto takeDigit = [&](unsigned d) {
-    anyDigit = true;
-    if (mantissa == 0 && d == 0) return;
-    if (significant == 19) {
-      slow = true;
-      return;
-    }
-    mantissa = mantissa * 10 + d;
-    ++significant;
-  };
-  for (; p != end && static_cast<unsigned>(*p - u'0') <= 9; ++p) {
-    takeDigit(static_cast<unsigned>(*p - u'0'));
-    if (slow) ++scale;
-  }
+  const char16_t* const wholeStart = p;
+  for (; digitAt(p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - u'0');
+  std::ptrdiff_t digits = p - wholeStart;
+  int scale = 0;  // power of ten of mantissa's last digit
   if (p != end && *p == u'.') {
-    for (++p; p != end && static_cast<unsigned>(*p - u'0') <= 9; ++p) {
-      takeDigit(static_cast<unsigned>(*p - u'0'));
-      if (!slow) --scale;
-    }
+    const char16_t* const fractionStart = ++p;
+    for (; digitAt(p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - u'0');
+    digits += p - fractionStart;
+    if (p - fractionStart > 400) return {FastReal::kSlow, 0};  // keeps scale far from overflow
+    scale = -static_cast<int>(p - fractionStart);
   }
-  if (!anyDigit) return {FastReal::kInvalid, 0};
+  if (digits == 0) return {FastReal::kInvalid, 0};
   if (p != end && (*p == u'E' || *p == u'e')) {
     ++p;
     bool negativeExponent = false;
     if (p != end && (*p == u'+' || *p == u'-')) negativeExponent = *p++ == u'-';
-    if (p == end || static_cast<unsigned>(*p - u'0') > 9) return {FastReal::kInvalid, 0};
+    if (!digitAt(p)) return {FastReal::kInvalid, 0};
     int exponent = 0;
-    for (; p != end && static_cast<unsigned>(*p - u'0') <= 9; ++p)
+    for (; digitAt(p); ++p)
       if (exponent < 100000) exponent = exponent * 10 + (*p - u'0');
     scale += negativeExponent ? -exponent : exponent;
   }
   if (p != end) return {FastReal::kInvalid, 0};
-  if (slow || mantissa > (uint64_t{1} << 53) || scale < -22 || scale > 22) return {FastReal::kSlow, 0};
+  if (digits > 19 || mantissa > (uint64_t{1} << 53) || scale < -22 || scale > 22) return {FastReal::kSlow, 0};
   double value = static_cast<double>(mantissa);
   value = scale < 0 ? value / kExactPow10[-scale] : value * kExactPow10[scale];
   return {FastReal::kExact, negative ? -value : value};
@@ -376,8 +373,8 @@ double TextToFloat(std::u16string_view s) {
 }
 
 void AppendFloatText(std::u16string& out, double x) {
-  char buf[32];
-  AppendAscii(out, buf, FormatGeneral15(x, buf));
+  char16_t buf[32];
+  out.append(buf, FormatGeneral15(x, buf));
 }
 
 std::u16string FloatToText(double x) {
