@@ -175,6 +175,22 @@ bool EncodeAnsiLines(const std::u16string* lines, std::size_t count, std::string
   return detail::AppendUtf16AsAnsi(stage, out);
 }
 
+// The bytes beyond one per unit that a line takes when encoded (an upper bound for the ANSI code
+// page). Most lines are ASCII, tested four units at a time.
+std::size_t ExtraEncodedBytes(std::u16string_view line, bool utf8) {
+  const char16_t* p = line.data();
+  const char16_t* const end = p + line.size();
+  std::size_t extra = 0;
+  for (; end - p >= 4; p += 4) {
+    uint64_t four;
+    std::memcpy(&four, p, sizeof four);
+    if ((four & 0xFF80FF80FF80FF80u) == 0) continue;
+    for (int k = 0; k < 4; ++k) extra += static_cast<std::size_t>(p[k] >= 0x80) + (utf8 && p[k] >= 0x800 ? 1 : 0);
+  }
+  for (; p < end; ++p) extra += static_cast<std::size_t>(*p >= 0x80) + (utf8 && *p >= 0x800 ? 1 : 0);
+  return extra;
+}
+
 }  // namespace
 
 TextEncoding DecodeLines(std::string_view bytes, const LineSink& onLine) {
@@ -231,9 +247,7 @@ bool EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding en
   const bool utf8 = enc == SaveEncoding::Utf8Bom;
   std::size_t bytes = 3 + 2 * count;
   for (std::size_t i = 0; i < count; ++i) {
-    std::size_t extra = 0;
-    for (const char16_t c : lines[i]) extra += static_cast<std::size_t>(c >= 0x80) + (utf8 && c >= 0x800 ? 1 : 0);
-    bytes += lines[i].size() + extra;
+    bytes += lines[i].size() + ExtraEncodedBytes(lines[i], utf8);
   }
   out.reserve(bytes);
   return utf8 ? EncodeUtf8Lines(lines, count, out) : EncodeAnsiLines(lines, count, out);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -118,6 +119,20 @@ bool ScaledDigits15(double a, uint64_t& digits, int& exponent) {
   return true;
 }
 
+constexpr std::array<char16_t, 200> MakeDigitPairs() {
+  std::array<char16_t, 200> t{};
+  for (int v = 0; v < 100; ++v) {
+    t[static_cast<std::size_t>(2 * v)] = static_cast<char16_t>(u'0' + v / 10);
+    t[static_cast<std::size_t>(2 * v + 1)] = static_cast<char16_t>(u'0' + v % 10);
+  }
+  return t;
+}
+
+constexpr std::array<char16_t, 200> kDigitPairs = MakeDigitPairs();
+
+// Writes the two decimal digits of v (0..99) to out[0] and out[1].
+void PutTwoDigits(char16_t* out, uint32_t v) { std::memcpy(out, &kDigitPairs[2 * v], 2 * sizeof(char16_t)); }
+
 // The same digits for every other finite non-zero x, from to_chars: writes the significant digits
 // (15 at most, possibly with trailing zeros) to digits, their decimal exponent to exponent, and
 // returns their count.
@@ -169,12 +184,19 @@ std::size_t FormatGeneral15(double x, char16_t* buf) {
   int exponent = 0;
   uint64_t scaledDigits = 0;
   if (ScaledDigits15(magnitude, scaledDigits, exponent)) {
-    for (int i = 14; i >= 0; --i, scaledDigits /= 10) digits[i] = static_cast<char16_t>(u'0' + scaledDigits % 10);
+    // Two 32-bit halves, two digits at a time: the divisions by constants stay cheap.
+    auto high = static_cast<uint32_t>(scaledDigits / 100000000);
+    auto low = static_cast<uint32_t>(scaledDigits % 100000000);
+    for (int i = 13; i >= 7; i -= 2, low /= 100) PutTwoDigits(digits + i, low % 100);
+    for (int i = 5; i >= 1; i -= 2, high /= 100) PutTwoDigits(digits + i, high % 100);
+    digits[0] = static_cast<char16_t>(u'0' + high);
   } else {
     char narrow[24];
     count = SlowDigits15(x, narrow, exponent);
     for (int i = 0; i < count; ++i) digits[i] = static_cast<char16_t>(narrow[i]);
+    for (int i = count; i < 15; ++i) digits[i] = u'0';
   }
+  // All 15 digits are in place, zeros included, whatever count becomes below.
   while (count > 1 && digits[count - 1] == u'0') --count;
 
   if (exponent < -4 || exponent >= 15) {
@@ -197,10 +219,14 @@ std::size_t FormatGeneral15(double x, char16_t* buf) {
     for (int i = 0; i < count; ++i) buf[n++] = digits[i];
     return n;
   }
-  for (int i = 0; i <= exponent; ++i) buf[n++] = i < count ? digits[i] : u'0';
+  const auto wholeDigits = static_cast<std::size_t>(exponent + 1);
+  std::memcpy(buf + n, digits, wholeDigits * sizeof(char16_t));
+  n += wholeDigits;
   if (count > exponent + 1) {
     buf[n++] = u'.';
-    for (int i = exponent + 1; i < count; ++i) buf[n++] = digits[i];
+    const auto fractionDigits = static_cast<std::size_t>(count) - wholeDigits;
+    std::memcpy(buf + n, digits + wholeDigits, fractionDigits * sizeof(char16_t));
+    n += fractionDigits;
   }
   return n;
 }
