@@ -37,6 +37,7 @@ enum class TextAlign { Left, Center };
 // Keys the dialog keyboard handling understands.
 enum class Key { Tab, Return, Escape, Left, Up, Right, Down };
 
+// What a control is; a realisation creates the matching native window.
 enum class ControlKind { Form, Panel, Button, RadioGroup, RadioItem, Memo, Label };
 
 class Form;
@@ -49,12 +50,13 @@ class Control {
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
+  // What this control is.
   ControlKind Kind() const { return kind_; }
   // The parent control, nullptr for a form.
   Control* Parent() const { return parent_; }
   // The form this control sits on (itself for a form).
   Form& OwnerForm();
-  // Children in creation order.
+  // Children in creation order (not owned: their owners destroy them).
   const std::vector<Control*>& Children() const { return children_; }
 
   // Position in the parent's client area (a form: its outer top-left on the screen) and size
@@ -134,6 +136,7 @@ class Control {
 // A container with a background colour and an optional raised 1-pixel border.
 class Panel : public Control {
  public:
+  // A panel on parent, with its border, taking its parent's colour.
   explicit Panel(Control& parent);
   // The raised 1-pixel border; children are laid out inside it.
   bool Bevel() const { return bevel_; }
@@ -147,6 +150,7 @@ class Panel : public Control {
 // A push button. The default button is pressed by Enter, the cancel button by Esc.
 class Button : public Control {
  public:
+  // A push button on parent, a Tab stop, neither default nor cancel.
   explicit Button(Control& parent);
   // Runs onClick, as a mouse click, Enter, Esc or the accelerator does.
   void Click();
@@ -165,6 +169,7 @@ class Button : public Control {
 // One item of a radio group; created and owned by the group.
 class RadioItem : public Control {
  public:
+  // Item index of group (only RadioGroup::SetItems makes items).
   RadioItem(Control& group, int32_t index);
   int32_t Index() const { return index_; }
   bool Checked() const;
@@ -178,6 +183,7 @@ class RadioItem : public Control {
 // A framed, captioned group of radio items, at most one of them selected.
 class RadioGroup : public Control {
  public:
+  // An empty group on parent, nothing selected.
   explicit RadioGroup(Control& parent);
   ~RadioGroup() override;
   const std::vector<std::u16string>& Items() const { return items_; }
@@ -209,6 +215,7 @@ class RadioGroup : public Control {
 // A multi-line read-only text box with a vertical scroll bar and no word wrap.
 class Memo : public Control {
  public:
+  // An empty memo on parent.
   explicit Memo(Control& parent);
   const std::vector<std::u16string>& Lines() const { return lines_; }
   void SetLines(std::vector<std::u16string> lines);
@@ -222,6 +229,7 @@ class Memo : public Control {
 // A line of static text.
 class Label : public Control {
  public:
+  // An empty, left-aligned label on parent.
   explicit Label(Control& parent);
   TextAlign Alignment() const { return alignment_; }
   void SetAlignment(TextAlign a);
@@ -245,9 +253,11 @@ struct BorderIcons {
 // onClose and ends the message loop when the form is the application's main form.
 class Form : public Control {
  public:
+  // A hidden, empty, sizeable form at (0, 0).
   Form();
   ~Form() override;
 
+  // Sizes the window so that its client area is width x height; aligned children follow.
   void SetClientSize(int32_t width, int32_t height);
   // Moves the window's outer top-left corner to (left, top) on the screen, not clamped.
   void MoveTo(int32_t left, int32_t top);
@@ -303,6 +313,7 @@ class Form : public Control {
 // The application object: one per process.
 class Application {
  public:
+  // The process's one application object.
   static Application& Instance();
 
   // Prepares the platform's window system (common controls, window classes).
@@ -325,6 +336,7 @@ class Application {
     Adopt(std::move(form));
     return raw;
   }
+  // The form whose closing ends the message loop; nullptr before the first CreateForm.
   Form* MainForm() const { return mainForm_; }
 
   // Shows the main form and runs the message loop until it closes; returns the exit code. The
