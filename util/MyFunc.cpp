@@ -286,6 +286,44 @@ struct FastReal {
   double value;
 };
 
+// Sixteen to nineteen significant digits (drawings hold many), where the mantissa is too wide for a
+// Double. The x87 extended format holds any 64-bit integer and every power of ten up to 10^27
+// exactly, so one operation rounds the exact value once, to 64 bits; rounding that again to 53 bits
+// gives the correctly rounded Double unless the 11 bits dropped lie within one unit of half-way,
+// which is left to from_chars. Only where long double is that format and its precision is known to
+// be the full 64 bits (not on Windows, whose runtimes may lower it).
+FastReal WideDecimal(uint64_t mantissa, int scale, bool negative) {
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(__FAST_MATH__)
+  if constexpr (std::numeric_limits<long double>::digits == 64) {
+    // The arithmetic must really carry 64 bits: emulators (valgrind) and a lowered x87 precision
+    // round long doubles like Doubles, and then only from_chars is right.
+    static const bool fullPrecision = [] {
+      volatile long double one = 1;
+      volatile long double tiny = 0x1p-60L;
+      return one + tiny != one;
+    }();
+    if (!fullPrecision) return {FastReal::kSlow, 0};
+    static constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                             1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                             1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+    const auto m = static_cast<long double>(mantissa);
+    const long double wide = scale < 0 ? m / kPow10[-scale] : m * kPow10[scale];
+    uint64_t significand;
+    std::memcpy(&significand, &wide, sizeof significand);  // the explicit 64-bit significand
+    const uint64_t dropped = significand & 0x7FF;
+    if (dropped < 0x3FF || dropped > 0x401) {
+      const auto value = static_cast<double>(wide);
+      return {FastReal::kExact, negative ? -value : value};
+    }
+  }
+#else
+  (void)mantissa;
+  (void)scale;
+  (void)negative;
+#endif
+  return {FastReal::kSlow, 0};
+}
+
 // Checks the real-number grammar on the text after the leading blanks and, in the same pass, reads
 // the digits into an integer. When that integer and its power of ten are both exact Doubles
 // (below 2^53, at most 10^22), one multiplication or division rounds exactly once, so it gives the
@@ -321,7 +359,8 @@ FastReal ParseShortDecimal(std::u16string_view t) {
     scale += negativeExponent ? -exponent : exponent;
   }
   if (p != end) return {FastReal::kInvalid, 0};
-  if (digits > 19 || mantissa > (uint64_t{1} << 53) || scale < -22 || scale > 22) return {FastReal::kSlow, 0};
+  if (digits > 19 || scale < -22 || scale > 22) return {FastReal::kSlow, 0};
+  if (mantissa > (uint64_t{1} << 53)) return WideDecimal(mantissa, scale, negative);
   double value = static_cast<double>(mantissa);
   value = scale < 0 ? value / kExactPow10[-scale] : value * kExactPow10[scale];
   return {FastReal::kExact, negative ? -value : value};
