@@ -30,6 +30,11 @@ if [ -f tests/wine/run.sh ]; then
   bash tests/wine/run.sh build/windows
 fi
 
+if [ -f tests/wine/locked.sh ]; then
+  stage "exchange file locked by another program, under Wine"
+  bash tests/wine/locked.sh build/windows
+fi
+
 if [ -f tests/fuzz/run.sh ]; then
   stage "fuzz targets (bounded)"
   bash tests/fuzz/run.sh
