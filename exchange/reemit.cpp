@@ -15,6 +15,16 @@ namespace quorrin {
 
 namespace {
 
+// Makes room in the command buffer for re-emitting n entities at once, so that it is allocated once
+// instead of doubling past what it needs (its spare room would otherwise be as large as the lines'
+// headers). A dimension takes three lines, and attribute lines come only where the attributes
+// change; an estimate that falls short costs no more than the doubling it replaces.
+void ReserveForEntities(std::vector<std::u16string>& lines, int32_t used, int32_t n, int32_t dims) {
+  const std::size_t wanted = static_cast<std::size_t>(used) + static_cast<std::size_t>(n) +
+                             static_cast<std::size_t>(n) / 8 + 2 * static_cast<std::size_t>(dims) + 64;
+  if (wanted > lines.capacity()) lines.reserve(wanted);
+}
+
 // -1 keeps the stored value; any other override goes to the output operation, which applies its own
 // limits.
 int32_t Pick(int32_t override, int32_t stored) { return override != -1 ? override : stored; }
@@ -337,6 +347,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
                        int32_t a8) {
   if (Zusun) SendMem(std::u16string(u"bz"));
   const int32_t n = OrderLength(EntNo, EntN);
+  ReserveForEntities(t_Mem, t_MemN, n, EntDimN);
   for (int32_t i = 0; i < n; ++i) {
     if (i % 100 == 0 && EscPressed()) {
       StopJwwGaibu();
@@ -357,6 +368,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
                         int32_t a8) {
   if (Zusun) SendMem(std::u16string(u"bz"));
   const int32_t n = OrderLength(EntNo, EntN);
+  ReserveForEntities(t_Mem, t_MemN, n, EntDimN);
   bool stopped = false;
   int32_t curCrv = 0;
 

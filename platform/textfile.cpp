@@ -175,6 +175,22 @@ bool EncodeAnsiLines(const std::u16string* lines, std::size_t count, std::string
   return detail::AppendUtf16AsAnsi(stage, out);
 }
 
+// The bytes beyond one per unit that a line takes when encoded (an upper bound for the ANSI code
+// page). Most lines are ASCII, tested four units at a time.
+std::size_t ExtraEncodedBytes(std::u16string_view line, bool utf8) {
+  const char16_t* p = line.data();
+  const char16_t* const end = p + line.size();
+  std::size_t extra = 0;
+  for (; end - p >= 4; p += 4) {
+    uint64_t four;
+    std::memcpy(&four, p, sizeof four);
+    if ((four & 0xFF80FF80FF80FF80u) == 0) continue;
+    for (int k = 0; k < 4; ++k) extra += static_cast<std::size_t>(p[k] >= 0x80) + (utf8 && p[k] >= 0x800 ? 1 : 0);
+  }
+  for (; p < end; ++p) extra += static_cast<std::size_t>(*p >= 0x80) + (utf8 && *p >= 0x800 ? 1 : 0);
+  return extra;
+}
+
 }  // namespace
 
 TextEncoding DecodeLines(std::string_view bytes, const LineSink& onLine) {
@@ -223,11 +239,18 @@ bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& line
 
 bool EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding enc, std::string& out) {
   out.clear();
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < count; ++i) units += lines[i].size();
-  // Exchange files are mostly ASCII, so one byte per unit is the size we nearly always end with.
-  out.reserve(3 + units + 2 * count);
-  return enc == SaveEncoding::Utf8Bom ? EncodeUtf8Lines(lines, count, out) : EncodeAnsiLines(lines, count, out);
+  // The output is sized once, to at least what it will hold: a buffer that outgrows its
+  // reservation is copied into one twice its size, and for a few seconds both sit in memory beside
+  // the lines. A unit from U+0080 takes two bytes in UTF-8 and at most two in the ANSI code page;
+  // from U+0800, three in UTF-8 (a surrogate pair, four for its two units, and a lone surrogate
+  // gets three at most).
+  const bool utf8 = enc == SaveEncoding::Utf8Bom;
+  std::size_t bytes = 3 + 2 * count;
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes += lines[i].size() + ExtraEncodedBytes(lines[i], utf8);
+  }
+  out.reserve(bytes);
+  return utf8 ? EncodeUtf8Lines(lines, count, out) : EncodeAnsiLines(lines, count, out);
 }
 
 bool SaveTextLines(const std::u16string& path, const std::u16string* lines, std::size_t count, SaveEncoding enc) {

@@ -4,9 +4,11 @@
 #include "util/MyFunc.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -69,19 +71,72 @@ void AppendAscii(std::u16string& out, const char* text, std::size_t n) {
   out.append(wide, n);
 }
 
-// Lays out the 15 correctly rounded significant digits of x in the general format. Returns the
-// number of chars written to buf (at most 24: sign, "0.000", 15 digits; or sign, 15 digits, ".",
-// "E-324").
-std::size_t FormatGeneral15(double x, char* buf) {
-  if (!std::isfinite(x) || x == 0) {  // zero of either sign; nothing else non-finite reaches output
-    buf[0] = '0';
-    return 1;
+// Exact powers of ten: every one up to 10^22 is a Double without rounding.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The 15 significant digits of a (positive, normal) correctly rounded, as the integer `digits` in
+// [10^14, 10^15) and the decimal exponent of its first digit. Works for 10^-8 <= a < 10^15, where the
+// scale 10^(14 - exponent) is an exact Double: the product a * scale is then rounded once, to a
+// multiple of at most 1/8, so rounding it to an integer picks the same neighbour as rounding the
+// exact product, except when it lands exactly half-way; fma then gives the exact remainder that
+// decides. A true tie (the exact product ends in .5) is left to the caller. Returns false when it
+// does not apply.
+bool ScaledDigits15(double a, uint64_t& digits, int& exponent) {
+  if (!(a >= 1e-8 && a < 1e15)) return false;
+  const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(a) >> 52) & 0x7FF) - 1023;
+  // log10(2) = 0.30103 to the precision needed here; the guess is the decade or the one below.
+  int e = (binaryExponent * 78913) >> 18;
+  double scaled = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (e < -8 || e > 14) return false;
+    scaled = a * kExactPow10[14 - e];
+    if (scaled < 1e14) {
+      --e;
+    } else if (scaled >= 1e15) {
+      ++e;
+    } else {
+      break;
+    }
   }
-  // Whole numbers below 10^15 are exact in 15 digits and always in fixed notation.
-  if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
-    const auto whole = std::to_chars(buf, buf + 24, static_cast<int64_t>(x));
-    return static_cast<std::size_t>(whole.ptr - buf);
+  if (!(scaled >= 1e14 && scaled < 1e15)) return false;
+  // Adding and taking away 2^52 rounds to an integer, half-way cases to even, without a libm call.
+  constexpr double kRound = 4503599627370496.0;
+  double whole = (scaled + kRound) - kRound;
+  const double fraction = scaled - whole;  // exact: both within the same binade or adjacent
+  if (fraction == 0.5 || fraction == -0.5) {
+    const double remainder = std::fma(a, kExactPow10[14 - e], -scaled);
+    if (remainder == 0) return false;
+    if (fraction > 0 && remainder > 0) whole += 1;
+    if (fraction < 0 && remainder < 0) whole -= 1;
   }
+  if (whole >= 1e15) {  // 9.99...95 carried into the next decade
+    whole = 1e14;
+    ++e;
+  }
+  digits = static_cast<uint64_t>(whole);
+  exponent = e;
+  return true;
+}
+
+constexpr std::array<char16_t, 200> MakeDigitPairs() {
+  std::array<char16_t, 200> t{};
+  for (int v = 0; v < 100; ++v) {
+    t[static_cast<std::size_t>(2 * v)] = static_cast<char16_t>(u'0' + v / 10);
+    t[static_cast<std::size_t>(2 * v + 1)] = static_cast<char16_t>(u'0' + v % 10);
+  }
+  return t;
+}
+
+constexpr std::array<char16_t, 200> kDigitPairs = MakeDigitPairs();
+
+// Writes the two decimal digits of v (0..99) to out[0] and out[1].
+void PutTwoDigits(char16_t* out, uint32_t v) { std::memcpy(out, &kDigitPairs[2 * v], 2 * sizeof(char16_t)); }
+
+// The same digits for every other finite non-zero x, from to_chars: writes the significant digits
+// (15 at most, possibly with trailing zeros) to digits, their decimal exponent to exponent, and
+// returns their count.
+int SlowDigits15(double x, char* digits, int& exponent) {
   // The shortest digits that read back as x come first: when there are 15 or fewer they are also
   // x correctly rounded to 15 digits (a normal x lies within half an ulp of them, far inside half a
   // unit of the 15th digit), and the shortest conversion is several times faster than the fixed-precision one.
@@ -89,50 +144,89 @@ std::size_t FormatGeneral15(double x, char* buf) {
   // one after rounding (9.9...95e14 gives 1.00000000000000e+15), which decides the notation below.
   char sci[40];
   auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
-  const char* mantissaEnd = sci;
-  while (*mantissaEnd != 'e') ++mantissaEnd;
   const char* mantissa = sci + (x < 0 ? 1 : 0);  // "d" or "d.ddd"
+  const char* mantissaEnd = mantissa;
+  while (*mantissaEnd != 'e') ++mantissaEnd;
   const std::ptrdiff_t shortest = (mantissaEnd - mantissa) - (mantissaEnd - mantissa > 1 ? 1 : 0);
   // Below the normal range a double carries fewer bits, so its shortest form may be too short.
   if (shortest > 15 || std::fabs(x) < std::numeric_limits<double>::min())
     res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
-  const char* p = sci;
-  const char* end = res.ptr;
-  std::size_t n = 0;
-  if (*p == '-') {
-    buf[n++] = '-';
-    ++p;
-  }
-  char digits[15];
+  const char* p = mantissa;
   int count = 0;
-  for (; p < end && *p != 'e'; ++p)
+  for (; p < res.ptr && *p != 'e'; ++p)
     if (*p != '.') digits[count++] = *p;
+  std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, res.ptr, exponent);
+  return count;
+}
+
+// Lays out the 15 correctly rounded significant digits of x in the general format. Returns the
+// number of units written to buf (at most 22: sign, "0.000", 15 digits; or sign, 15 digits, ".",
+// "E-324").
+std::size_t FormatGeneral15(double x, char16_t* buf) {
+  if (!std::isfinite(x) || x == 0) {  // zero of either sign; nothing else non-finite reaches output
+    buf[0] = u'0';
+    return 1;
+  }
+  std::size_t n = 0;
+  if (x < 0) buf[n++] = u'-';
+  const double magnitude = std::fabs(x);
+  // Whole numbers below 10^15 are exact in 15 digits and always in fixed notation.
+  if (magnitude < 1e15 && static_cast<double>(static_cast<int64_t>(magnitude)) == magnitude) {
+    char16_t reversed[16];
+    int count = 0;
+    for (auto whole = static_cast<uint64_t>(magnitude); whole != 0; whole /= 10)
+      reversed[count++] = static_cast<char16_t>(u'0' + whole % 10);
+    while (count > 0) buf[n++] = reversed[--count];
+    return n;
+  }
+  char16_t digits[24];
+  int count = 15;
   int exponent = 0;
-  std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, end, exponent);
-  while (count > 1 && digits[count - 1] == '0') --count;
+  uint64_t scaledDigits = 0;
+  if (ScaledDigits15(magnitude, scaledDigits, exponent)) {
+    // Two 32-bit halves, two digits at a time: the divisions by constants stay cheap.
+    auto high = static_cast<uint32_t>(scaledDigits / 100000000);
+    auto low = static_cast<uint32_t>(scaledDigits % 100000000);
+    for (int i = 13; i >= 7; i -= 2, low /= 100) PutTwoDigits(digits + i, low % 100);
+    for (int i = 5; i >= 1; i -= 2, high /= 100) PutTwoDigits(digits + i, high % 100);
+    digits[0] = static_cast<char16_t>(u'0' + high);
+  } else {
+    char narrow[24];
+    count = SlowDigits15(x, narrow, exponent);
+    for (int i = 0; i < count; ++i) digits[i] = static_cast<char16_t>(narrow[i]);
+    for (int i = count; i < 15; ++i) digits[i] = u'0';
+  }
+  // All 15 digits are in place, zeros included, whatever count becomes below.
+  while (count > 1 && digits[count - 1] == u'0') --count;
 
   if (exponent < -4 || exponent >= 15) {
     buf[n++] = digits[0];
     if (count > 1) {
-      buf[n++] = '.';
+      buf[n++] = u'.';
       for (int i = 1; i < count; ++i) buf[n++] = digits[i];
     }
-    buf[n++] = 'E';
-    if (exponent < 0) buf[n++] = '-';
-    const auto e = std::to_chars(buf + n, buf + n + 4, exponent < 0 ? -exponent : exponent);
-    return static_cast<std::size_t>(e.ptr - buf);
+    buf[n++] = u'E';
+    if (exponent < 0) buf[n++] = u'-';
+    char narrow[4];
+    const auto e = std::to_chars(narrow, narrow + sizeof narrow, exponent < 0 ? -exponent : exponent);
+    for (const char* q = narrow; q < e.ptr; ++q) buf[n++] = static_cast<char16_t>(*q);
+    return n;
   }
   if (exponent < 0) {
-    buf[n++] = '0';
-    buf[n++] = '.';
-    for (int i = exponent + 1; i < 0; ++i) buf[n++] = '0';
+    buf[n++] = u'0';
+    buf[n++] = u'.';
+    for (int i = exponent + 1; i < 0; ++i) buf[n++] = u'0';
     for (int i = 0; i < count; ++i) buf[n++] = digits[i];
     return n;
   }
-  for (int i = 0; i <= exponent; ++i) buf[n++] = i < count ? digits[i] : '0';
+  const auto wholeDigits = static_cast<std::size_t>(exponent + 1);
+  std::memcpy(buf + n, digits, wholeDigits * sizeof(char16_t));
+  n += wholeDigits;
   if (count > exponent + 1) {
-    buf[n++] = '.';
-    for (int i = exponent + 1; i < count; ++i) buf[n++] = digits[i];
+    buf[n++] = u'.';
+    const auto fractionDigits = static_cast<std::size_t>(count) - wholeDigits;
+    std::memcpy(buf + n, digits + wholeDigits, fractionDigits * sizeof(char16_t));
+    n += fractionDigits;
   }
   return n;
 }
@@ -185,6 +279,91 @@ double ParseRealToken(std::u16string_view t, char* buf) {
   // come back out in the file.
   if (res.ec != std::errc() || res.ptr != buf + n) return 0;
   return value;
+}
+
+struct FastReal {
+  enum Kind { kInvalid, kExact, kSlow } kind;
+  double value;
+};
+
+// Sixteen to nineteen significant digits (drawings hold many), where the mantissa is too wide for a
+// Double. The x87 extended format holds any 64-bit integer and every power of ten up to 10^27
+// exactly, so one operation rounds the exact value once, to 64 bits; rounding that again to 53 bits
+// gives the correctly rounded Double unless the 11 bits dropped lie within one unit of half-way,
+// which is left to from_chars. Only where long double is that format and its precision is known to
+// be the full 64 bits (not on Windows, whose runtimes may lower it).
+FastReal WideDecimal(uint64_t mantissa, int scale, bool negative) {
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(__FAST_MATH__)
+  if constexpr (std::numeric_limits<long double>::digits == 64) {
+    // The arithmetic must really carry 64 bits: emulators (valgrind) and a lowered x87 precision
+    // round long doubles like Doubles, and then only from_chars is right.
+    static const bool fullPrecision = [] {
+      volatile long double one = 1;
+      volatile long double tiny = 0x1p-60L;
+      return one + tiny != one;
+    }();
+    if (!fullPrecision) return {FastReal::kSlow, 0};
+    static constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                             1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                             1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+    const auto m = static_cast<long double>(mantissa);
+    const long double wide = scale < 0 ? m / kPow10[-scale] : m * kPow10[scale];
+    uint64_t significand;
+    std::memcpy(&significand, &wide, sizeof significand);  // the explicit 64-bit significand
+    const uint64_t dropped = significand & 0x7FF;
+    if (dropped < 0x3FF || dropped > 0x401) {
+      const auto value = static_cast<double>(wide);
+      return {FastReal::kExact, negative ? -value : value};
+    }
+  }
+#else
+  (void)mantissa;
+  (void)scale;
+  (void)negative;
+#endif
+  return {FastReal::kSlow, 0};
+}
+
+// Checks the real-number grammar on the text after the leading blanks and, in the same pass, reads
+// the digits into an integer. When that integer and its power of ten are both exact Doubles
+// (below 2^53, at most 10^22), one multiplication or division rounds exactly once, so it gives the
+// correctly rounded value that from_chars would; everything else is left to from_chars (kSlow).
+FastReal ParseShortDecimal(std::u16string_view t) {
+  const char16_t* p = t.data();
+  const char16_t* const end = p + t.size();
+  const auto digitAt = [&end](const char16_t* q) { return q != end && static_cast<unsigned>(*q - u'0') <= 9; };
+  bool negative = false;
+  if (*p == u'+' || *p == u'-') negative = *p++ == u'-';
+  // Up to 19 digits cannot overflow 64 bits; with more the integer wraps and is not used.
+  uint64_t mantissa = 0;
+  const char16_t* const wholeStart = p;
+  for (; digitAt(p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - u'0');
+  std::ptrdiff_t digits = p - wholeStart;
+  int scale = 0;  // power of ten of mantissa's last digit
+  if (p != end && *p == u'.') {
+    const char16_t* const fractionStart = ++p;
+    for (; digitAt(p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - u'0');
+    digits += p - fractionStart;
+    if (p - fractionStart > 400) return {FastReal::kSlow, 0};  // keeps scale far from overflow
+    scale = -static_cast<int>(p - fractionStart);
+  }
+  if (digits == 0) return {FastReal::kInvalid, 0};
+  if (p != end && (*p == u'E' || *p == u'e')) {
+    ++p;
+    bool negativeExponent = false;
+    if (p != end && (*p == u'+' || *p == u'-')) negativeExponent = *p++ == u'-';
+    if (!digitAt(p)) return {FastReal::kInvalid, 0};
+    int exponent = 0;
+    for (; digitAt(p); ++p)
+      if (exponent < 100000) exponent = exponent * 10 + (*p - u'0');
+    scale += negativeExponent ? -exponent : exponent;
+  }
+  if (p != end) return {FastReal::kInvalid, 0};
+  if (digits > 19 || scale < -22 || scale > 22) return {FastReal::kSlow, 0};
+  if (mantissa > (uint64_t{1} << 53)) return WideDecimal(mantissa, scale, negative);
+  double value = static_cast<double>(mantissa);
+  value = scale < 0 ? value / kExactPow10[-scale] : value * kExactPow10[scale];
+  return {FastReal::kExact, negative ? -value : value};
 }
 
 }  // namespace
@@ -244,6 +423,9 @@ std::u16string IntToText(int32_t n) {
 double TextToFloat(std::u16string_view s) {
   const std::u16string_view token = s.substr(SkipBlanks(s));
   if (token.empty()) return 0;
+  const FastReal fast = ParseShortDecimal(token);
+  if (fast.kind == FastReal::kInvalid) return 0;
+  if (fast.kind == FastReal::kExact) return fast.value;
   // Numbers in the exchange file are short; only a freak token pays for a heap buffer.
   char small[128];
   if (token.size() <= sizeof small) return ParseRealToken(token, small);
@@ -256,8 +438,8 @@ double TextToFloat(std::u16string_view s) {
 }
 
 void AppendFloatText(std::u16string& out, double x) {
-  char buf[32];
-  AppendAscii(out, buf, FormatGeneral15(x, buf));
+  char16_t buf[32];
+  out.append(buf, FormatGeneral15(x, buf));
 }
 
 std::u16string FloatToText(double x) {

@@ -69,3 +69,31 @@ TEST(FloatToTextReference, ValuesOfEveryShape) {
                    123456789012345.0, 1234567890123456.0, -0.5, -1e-5})
     ExpectSame(x);
 }
+
+TEST(FloatToTextReference, HalfWayAndDecadeEdges) {
+  // Sixteen-digit decimals ending in 5 land within rounding error of half-way between two 15-digit
+  // results; powers of two below 1 include exact ties; powers of ten and their neighbours sit on the
+  // switch from one decade (and notation) to the next.
+  std::mt19937_64 rng(5151);
+  for (int i = 0; i < 200000; ++i) {
+    const double sixteen = static_cast<double>((100000000000000 + rng() % 900000000000000) * 10 + 5);
+    const double x = sixteen / std::pow(10.0, static_cast<double>(rng() % 31));
+    ExpectSame(x);
+    ExpectSame(std::nextafter(x, 0.0));
+    ExpectSame(-std::nextafter(x, 1e300));
+  }
+  for (int n = -60; n <= 60; ++n) {
+    const double power = std::ldexp(1.0, n);
+    for (double x : {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300), 3 * power, 5 * power})
+      ExpectSame(x);
+  }
+  for (int e = -12; e <= 17; ++e) {
+    double x = std::pow(10.0, static_cast<double>(e));
+    for (int step = 0; step < 4; ++step) x = std::nextafter(x, 0.0);
+    for (int step = 0; step < 8; ++step, x = std::nextafter(x, 1e300)) {
+      ExpectSame(x);
+      ExpectSame(x * (1 - 5e-16));
+      ExpectSame(x * (1 + 5e-16));
+    }
+  }
+}

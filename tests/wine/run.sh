@@ -95,9 +95,10 @@ keys() { xdotool key --delay 50 "$@"; }
 checks_are() { [ "$(inspect checks)" == "$1" ]; }
 has_focus() { [ "$(inspect focus)" != "none" ]; }
 
-# Two unit tests are left out here, both reported to their owners: on Windows the ANSI decoder
-# follows the system's code page 932 table, which maps the byte 0x80 to U+0080 rather than
-# U+FFFD; and std::filesystem::equivalent cannot stat a folder named with a trailing backslash.
+# Left out here: the Scale tests, which compare thread CPU times, and Wine's thread clock is too
+# coarse for that (they run natively); and two tests reported to their owners: on Windows the ANSI
+# decoder follows the system's code page 932 table, which maps the byte 0x80 to U+0080 rather than
+# U+FFFD, and std::filesystem::equivalent cannot stat a folder named with a trailing backslash.
 run_tests() {  # run_tests NAME EXE [gtest arguments]
   local name=$1 exe=$2 log="$WORK/$1.log" rc=0
   shift 2
@@ -106,7 +107,7 @@ run_tests() {  # run_tests NAME EXE [gtest arguments]
 }
 echo "Windows unit tests and window tests"
 run_tests unit-tests "$TESTS_BUILD/tests/quorrin_tests.exe" \
-  --gtest_filter=-TextFileLoad.MalformedSequencesBecomeReplacementCharacters:Files.ExecutablePathNamesThisTestProgram
+  --gtest_filter=-Scale.*:TextFileLoad.MalformedSequencesBecomeReplacementCharacters:Files.ExecutablePathNamesThisTestProgram
 run_tests window-tests "$TESTS_BUILD/tests/headless/quorrin_window_tests.exe"
 
 echo "reference output of quorrin-flip.exe for each flip type"
