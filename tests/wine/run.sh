@@ -161,6 +161,7 @@ echo "first run: the window as designed"
 fresh_app
 if start_app; then
   expect_eq "first run: the window opens at (50, 50)" "$L,$T" "50,50"
+  # The radio items' rows follow the line height of the font Wine gives for Tahoma.
   inspect tree >"$WORK/tree.txt"
   if diff -u "$HERE/expected-tree.txt" "$WORK/tree.txt" >"$WORK/tree.diff"; then
     ok "first run: window tree (classes, captions, places, sizes, styles, checks) as designed"
