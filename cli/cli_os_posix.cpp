@@ -100,6 +100,9 @@ void InstallInterruptCleanup() {
   action.sa_handler = &RemovePendingAndDie;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  // Past a file size limit the write must fail with EFBIG, which is reported and cleaned up like any
+  // other failed save, rather than kill the process and leave its temporary file behind.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void PrintError(const std::u16string& line) {

@@ -189,13 +189,13 @@ filesize)
   cmp -s "$d/JWC_TEMP.TXT" "$input" || fail "quorrin-flip changed the file"
   only_file "$d" JWC_TEMP.TXT
   note "SIGXFSZ ignored: quorrin-flip exit 1, '$(cat "$work/flip.err")', exchange file kept"
-  (ulimit -f $limit_kb; exec "$flip" --type lr "$d/JWC_TEMP.TXT") 2>/dev/null
+  # quorrin-flip ignores SIGXFSZ itself, so a shell that leaves it at its default changes nothing.
+  (trap - XFSZ; ulimit -f $limit_kb; exec "$flip" --type lr "$d/JWC_TEMP.TXT") 2>"$work/flip.err"
   status=$?
-  [ "$status" -gt 128 ] || fail "with SIGXFSZ at its default quorrin-flip exit $status"
-  cmp -s "$d/JWC_TEMP.TXT" "$input" || fail "a process killed by SIGXFSZ changed the file"
-  strays=$(ls -A "$d" | grep -cv '^JWC_TEMP.TXT$')
-  note "SIGXFSZ default: quorrin-flip killed by signal $((status - 128)), exchange file kept, $strays temporary file(s) left beside it"
-  rm -f "$d"/JWC_TEMP.TXT.~*
+  [ "$status" = 1 ] || fail "with SIGXFSZ at its default quorrin-flip exit $status: $(cat "$work/flip.err")"
+  cmp -s "$d/JWC_TEMP.TXT" "$input" || fail "quorrin-flip changed the file"
+  only_file "$d" JWC_TEMP.TXT
+  note "SIGXFSZ default: quorrin-flip still exits 1, exchange file kept, no temporary left"
   word=$(trap '' XFSZ; ulimit -f $limit_kb; exec "$save" exchange "$d/JWC_TEMP.TXT")
   [ "$word" = failed ] || fail "the window's save reported '$word'"
   [ ! -e "$d/JWC_TEMP.TXT" ] || fail "the window's failed save left a file"
