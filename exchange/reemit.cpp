@@ -79,6 +79,17 @@ void WithdrawFlagsOfDropped(TJGdata& d, int32_t flagsAt, int32_t entityAt) {
   d.t_MemN = flagsAt;
 }
 
+// Writes an entity's flag lines and then the entity itself, taking the flags back when the entity
+// operation drops the entity.
+template <class WriteEntity>
+void FlagsThenEntity(TJGdata& d, int32_t attr, WriteEntity&& writeEntity) {
+  const int32_t flagsAt = d.t_MemN;
+  d.S_Attr(attr);
+  const int32_t entityAt = d.t_MemN;
+  writeEntity();
+  WithdrawFlagsOfDropped(d, flagsAt, entityAt);
+}
+
 template <class T>
 bool ValidIndex(const std::vector<T>& array, int32_t count, int32_t i) {
   return i >= 0 && i < count && static_cast<std::size_t>(i) < array.size();
@@ -90,11 +101,7 @@ void TJGdata::PutEntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t 
   const TJwwEntLine& e = EntLine[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   LineAttributes(*this, e.att, a3, a4, a5);
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Line(e.x1, e.y1, e.x2, e.y2);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
 // pos is the line's place in the order list, or, in the grouped pass, the place just before the next
@@ -108,11 +115,7 @@ bool TJGdata::PutEntLineP(int32_t i, int32_t pos, int32_t& curCrv, int32_t a1, i
     S_PLineStart();
     curCrv = e.CrvNo;
   }
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Line(e.x1, e.y1, e.x2, e.y2);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
 
   const int64_t after = static_cast<int64_t>(pos) + 1;
   if (curCrv > 0 && after >= 0 && after <= static_cast<int64_t>(EntN) - 1 &&
@@ -132,33 +135,21 @@ void TJGdata::PutEntCirc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t 
   const TJwwEntCircle& e = EntCirc[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   LineAttributes(*this, e.att, a3, a4, a5);
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Circle(e.cx, e.cy, e.cr);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
 }
 
 void TJGdata::PutEntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
   const TJwwEntArc& e = EntArc[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   LineAttributes(*this, e.att, a3, a4, a5);
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
 void TJGdata::PutEntText(int32_t i, int32_t a1, int32_t a2, int32_t a6, int32_t a7) {
   const TJwwEntText& e = EntText[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   TextStyle(*this, e, a6, a7);
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
 void TJGdata::PutEntPnt(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
@@ -166,11 +157,7 @@ void TJGdata::PutEntPnt(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
   LayerLines(*this, e.att, a1, a2);
   S_PCol(Pick(a3, e.att.Col), 0);
   S_Wid(Pick(a5, e.att.Wid));
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Ten(e.px, e.py);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Ten(e.px, e.py); });
 }
 
 void TJGdata::PutEntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
@@ -178,11 +165,7 @@ void TJGdata::PutEntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t 
   LayerLines(*this, e.att, a1, a2);
   S_PCol(Pick(a3, e.att.Col), 0);
   S_Wid(Pick(a5, e.att.Wid));
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
 }
 
 // A dimension takes its layer from the dimension as a whole, its colour, line type and width from its
@@ -193,11 +176,7 @@ void TJGdata::PutEntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
   LayerLines(*this, e.att, a1, a2);
   LineAttributes(*this, e.lin.att, a3, a4, a5);
   TextStyle(*this, e.txt, a6, a7);
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st); });
 }
 
 void TJGdata::PutEntSld2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8, int32_t a5) {
@@ -205,44 +184,28 @@ void TJGdata::PutEntSld2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t 
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
   S_Wid(Pick(a5, e.att.Wid));
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Solid2(e.x1, e.y1, e.x2, e.y2);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::PutEntSld3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSld3& e = EntSld3[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
 void TJGdata::PutEntSld4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSld4& e = EntSld4[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
 void TJGdata::PutEntSldC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSldC& e = EntSldC[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::PutEntSldE(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8, int32_t a5) {
@@ -250,33 +213,21 @@ void TJGdata::PutEntSldE(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t 
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
   S_Wid(Pick(a5, e.att.Wid));
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::PutEntSldO(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSldD& e = EntSldO[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 void TJGdata::PutEntSldG(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
   const TJwwEntSldD& e = EntSldG[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   SolidColour(*this, e.att, e.Color, a3, a8);
-  const int32_t flagsAt = t_MemN;
-  S_Attr(e.att.Attr);
-  const int32_t entityAt = t_MemN;
-  S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
-  WithdrawFlagsOfDropped(*this, flagsAt, entityAt);
+  FlagsThenEntity(*this, e.att.Attr, [&] { S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 // The order list's indexes come from the code that stored the entities; an entry that names no stored
