@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace quorrin::detail {
@@ -19,5 +20,8 @@ T& AppendEntry(std::vector<T>& array, int32_t& count) {
 }
 
 inline constexpr double kTolerance = 1e-10;
+
+// "<ＭＳ ゴシック>": the font the host holds before any font line (full-width M and S, an ordinary space).
+inline constexpr std::u16string_view kHostDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
 
 }  // namespace quorrin::detail

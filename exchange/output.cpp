@@ -13,11 +13,6 @@
 
 namespace quorrin {
 
-namespace {
-// "<ＭＳ ゴシック>": the host's default font, the font it holds before any font line.
-const std::u16string kHostDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
-}  // namespace
-
 // The reader used the write state for its own bookkeeping; from here on it holds what the host holds
 // after the lines written so far, starting from the host's defaults with every line forced once.
 void TJGdata::S_Init() {
@@ -34,7 +29,7 @@ void TJGdata::S_Init() {
   w_MjsD = 0.0;
   w_MjsC = 1;
   w_Mbs = 0;
-  w_Font = kHostDefaultFont;
+  w_Font = detail::kHostDefaultFont;
   w_PtCol = 1;
   w_SlCol = 0;
 }
