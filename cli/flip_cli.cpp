@@ -177,7 +177,7 @@ std::string ParseArguments(const std::vector<std::u16string>& args, FlipOptions&
 int32_t CountEntityLines(const TJGdata& jg) {
   int32_t count = 0;
   for (int32_t i = 0; i < jg.t_MemN; ++i) {
-    const std::u16string_view line = jg.t_Mem[static_cast<std::size_t>(i)];
+    const std::u16string line = jg.t_Mem[static_cast<std::size_t>(i)];
     if (line == u"msg") {
       // "msg", the measured line and its "cs" text are one dimension.
       ++count;
@@ -196,7 +196,7 @@ bool EncodeCommandBuffer(const TJGdata& jg, std::string& bytes) {
     const std::u16string empty[] = {u"hq"};
     return platform::EncodeLines(empty, 1, encoding, bytes);
   }
-  return platform::EncodeLines(jg.t_Mem.data(), static_cast<std::size_t>(jg.t_MemN), encoding, bytes);
+  return platform::EncodeLines(jg.t_Mem.View(static_cast<std::size_t>(jg.t_MemN)), encoding, bytes);
 }
 
 int RunFlip(const FlipOptions& options) {

@@ -4,7 +4,7 @@ install(TARGETS quorrin_exchange EXPORT QuorrinTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES util/MyFunc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorrin/util)
-install(FILES exchange/JwwGaibu.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorrin/exchange)
+install(FILES exchange/JwwGaibu.h exchange/line_array.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorrin/exchange)
 install(FILES platform/textfile.h platform/system.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorrin/platform)
 install(EXPORT QuorrinTargets NAMESPACE Quorrin:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quorrin)
 

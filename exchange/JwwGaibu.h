@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "exchange/line_array.h"
+
 namespace quorrin {
 
 // Attributes every stored entity carries.
@@ -397,7 +399,7 @@ class TJGdata {
 
   // Output.
   int32_t t_MemN = 0;
-  std::vector<std::u16string> t_Mem;  // command lines, no terminators
+  TLineArray t_Mem;                   // command lines, no terminators
   int32_t t_PLineN = 0;
   std::vector<TJwwPLine> t_PLine;     // grows one entry at a time
 

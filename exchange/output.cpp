@@ -34,14 +34,15 @@ void TJGdata::S_Init() {
   w_SlCol = 0;
 }
 
-// The line is taken over before the buffer grows: s may be one of the buffer's own lines, which the
-// growth would move away under it.
-void TJGdata::SendMem(const std::u16string& s) { SendMem(std::u16string(s)); }
-
-void TJGdata::SendMem(std::u16string&& s) {
-  std::u16string line = std::move(s);
-  detail::AppendEntry(t_Mem, t_MemN) = std::move(line);
+// The buffer keeps its own copy of the text (the array stores entries by value).
+void TJGdata::SendMem(const std::u16string& s) {
+  ++t_MemN;
+  const auto needed = static_cast<std::size_t>(t_MemN);
+  if (t_MemN % 1000 == 1 || needed > t_Mem.size()) t_Mem.resize((needed + 999) / 1000 * 1000);
+  t_Mem.Set(needed - 1, s);
 }
+
+void TJGdata::SendMem(std::u16string&& s) { SendMem(static_cast<const std::u16string&>(s)); }
 
 void TJGdata::S_Comment(const std::u16string& s) { detail::LineBuilder(u"h#", 0, s.size()).Text(s).SendTo(*this); }
 
@@ -51,7 +52,7 @@ void TJGdata::S_Area() {
 
 void TJGdata::StopJwwGaibu() {
   t_MemN = 0;
-  std::vector<std::u16string>().swap(t_Mem);
+  t_Mem.clear();
 }
 
 // A failed save must not leave the host its own selection dump (or a partial file) to read back as
@@ -66,7 +67,7 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
       written = platform::SaveTextLines(fn, &quit, 1, enc);
     } else {
       const std::size_t count = std::min(static_cast<std::size_t>(t_MemN), t_Mem.size());
-      written = platform::SaveTextLines(fn, t_Mem.data(), count, enc);
+      written = platform::SaveTextLines(fn, t_Mem.View(count), enc);
     }
   } catch (...) {
     written = false;

@@ -15,9 +15,8 @@
 
 namespace quorrin::detail {
 
-// Builds one command line in a reused scratch string and stores an exact-size copy in the command
-// buffer: one allocation per line, no temporaries for the numbers, and no spare capacity kept in
-// each of the buffer's lines (a million lines would otherwise carry a hundred megabytes of slack).
+// Builds one command line in a reused scratch string, which the command buffer copies: no allocation
+// per line and no temporaries for the numbers.
 // Only one builder may be alive at a time; each is a temporary that ends with SendTo.
 class LineBuilder {
  public:
@@ -54,7 +53,7 @@ class LineBuilder {
     return *this;
   }
   // Appends the finished line to d's command buffer.
-  void SendTo(TJGdata& d) { d.SendMem(std::u16string(s_)); }
+  void SendTo(TJGdata& d) { d.SendMem(s_); }
 
  private:
   // A blank and a number of the usual length (up to 15 digits, sign and point); longer numbers in

@@ -91,29 +91,6 @@ T* LayerEntry(std::vector<T>& table, int32_t lgrp, int32_t lay) {
   return index < table.size() ? &table[index] : nullptr;
 }
 
-// The arrays grow geometrically while the file is read, leaving up to half of each unused; the
-// selection is complete now, and the output that follows is built while the records are still
-// held, so their spare room would add to the peak memory of the whole run.
-void ReleaseSpareRoom(TJGdata& d) {
-  auto trim = [](auto& array) { array.shrink_to_fit(); };
-  trim(d.EntNo);
-  trim(d.EntLine);
-  trim(d.EntCirc);
-  trim(d.EntArc);
-  trim(d.EntText);
-  trim(d.EntPnt);
-  trim(d.EntMark);
-  trim(d.EntDim);
-  trim(d.EntBlk);
-  trim(d.EntSld2);
-  trim(d.EntSld3);
-  trim(d.EntSld4);
-  trim(d.EntSldC);
-  trim(d.EntSldE);
-  trim(d.EntSldO);
-  trim(d.EntSldG);
-}
-
 }  // namespace
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
@@ -121,11 +98,22 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!FileThere(fn)) return false;
   ExchangeReader reader(*this);
   platform::TextEncoding used = platform::TextEncoding::Ansi;
-  if (!platform::ForEachFileLine(fn, used, [&reader](std::u16string_view line) { reader.Line(line); }))
+  bool any = false;
+  const auto rgb = RGB;
+  if (!platform::ForEachFileLine(fn, used, [&](std::u16string_view line) {
+        any = true;
+        reader.Line(line);
+      })) {
+    // A read that failed part way must not leave part of the selection behind: written back after
+    // "hd", it would stand for the whole of it and the rest would be lost.
+    if (any) {
+      DataInit();
+      RGB = rgb;
+    }
     return false;
+  }
   // No line reads MojiCode, so setting it once the lines are in is the same as setting it first.
   MojiCode = used == platform::TextEncoding::Utf8;
-  ReleaseSpareRoom(*this);
   return true;
 }
 
@@ -137,7 +125,6 @@ platform::TextEncoding ExchangeReader::ReadBytes(TJGdata& d, std::string_view by
   const platform::TextEncoding used =
       platform::DecodeLines(bytes, [&reader](std::u16string_view line) { reader.Line(line); });
   d.MojiCode = used == platform::TextEncoding::Utf8;
-  ReleaseSpareRoom(d);
   return used;
 }
 

@@ -16,13 +16,14 @@ namespace quorrin {
 namespace {
 
 // Makes room in the command buffer for re-emitting n entities at once, so that it is allocated once
-// instead of doubling past what it needs (its spare room would otherwise be as large as the lines'
-// headers). A dimension takes three lines, and attribute lines come only where the attributes
-// change; an estimate that falls short costs no more than the doubling it replaces.
-void ReserveForEntities(std::vector<std::u16string>& lines, int32_t used, int32_t n, int32_t dims) {
-  const std::size_t wanted = static_cast<std::size_t>(used) + static_cast<std::size_t>(n) +
-                             static_cast<std::size_t>(n) / 8 + 2 * static_cast<std::size_t>(dims) + 64;
-  if (wanted > lines.capacity()) lines.reserve(wanted);
+// instead of growing step by step: each step would copy the text and leave the old block behind in
+// the heap. A dimension takes three lines, and attribute lines come only where the attributes change;
+// an entity's line takes about fifty bytes. Room reserved and never written costs no memory, and an
+// estimate that falls short costs no more than the growth it replaces.
+void ReserveForEntities(TLineArray& lines, int32_t used, int32_t n, int32_t dims) {
+  const auto entities = static_cast<std::size_t>(n);
+  lines.reserve(static_cast<std::size_t>(used) + entities + entities / 8 + 2 * static_cast<std::size_t>(dims) + 64,
+                64 * entities);
 }
 
 // -1 keeps the stored value; any other override goes to the output operation, which applies its own
@@ -75,7 +76,8 @@ void TextStyle(TJGdata& d, const TJwwEntText& t, int32_t a6, int32_t a7) {
 // the entity after it.
 void WithdrawFlagsOfDropped(TJGdata& d, int32_t flagsAt, int32_t entityAt) {
   if (d.t_MemN != entityAt || entityAt <= flagsAt) return;
-  for (int32_t k = flagsAt; k < entityAt; ++k) d.t_Mem[static_cast<std::size_t>(k)].clear();
+  // Last line first, so that each one's text is given back to the buffer.
+  for (int32_t k = entityAt - 1; k >= flagsAt; --k) d.t_Mem.Set(static_cast<std::size_t>(k), {});
   d.t_MemN = flagsAt;
 }
 

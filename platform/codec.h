@@ -10,13 +10,16 @@ namespace quorrin::platform::detail {
 
 // Decodes UTF-8 from [p, end) into out, which has room for (end - p) units (no byte yields more than
 // one unit). Each maximal ill-formed subsequence (stray continuation byte, truncated, overlong or
-// surrogate encoding, value above U+10FFFF) becomes one U+FFFD. Returns the end of the output.
-char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t* out);
+// surrogate encoding, value above U+10FFFF) becomes one U+FFFD; with `generalised`, the three-byte
+// form of a surrogate (ED A0..BF xx) is taken as that unit. Returns the end of the output.
+char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t* out, bool generalised = false);
 
 // Encodes UTF-16 from p up to `stop` into out and advances p; a high surrogate just before `stop`
 // may take its low half with it, so p can end at stop + 1 (never past `end`). out needs 3 bytes per
-// unit plus 1. A lone surrogate is written as U+FFFD. Returns the end of the output.
-char* EncodeUtf8(const char16_t*& p, const char16_t* stop, const char16_t* end, char* out);
+// unit plus 1. A lone surrogate is written as U+FFFD, or with `generalised` in the three-byte form
+// that UTF-8 would give it were it a character (so that text stored that way reads back exactly).
+// Returns the end of the output.
+char* EncodeUtf8(const char16_t*& p, const char16_t* stop, const char16_t* end, char* out, bool generalised = false);
 
 // Appends bytes of the ANSI code page decoded into UTF-16; bytes that are not a valid character
 // there become U+FFFD. Realised per platform.

@@ -2,6 +2,7 @@
 // and the Esc key. Portable header; the realisations live in system_win32.cpp and system_posix.cpp.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,18 @@ bool IsRegularFile(const std::u16string& path);
 bool RemoveFile(const std::u16string& path);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+// Reads a file from start to end in pieces of at most a mebibyte, handing each to onPiece in order
+// (the view is valid only during the call). False when the file cannot be opened or a read fails;
+// pieces handed out before a failed read stay handed out.
+bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::string_view piece)>& onPiece);
 // Writes bytes to a temporary file in the target's folder, flushes it and renames it over the
 // target. On failure no temporary file remains, the target is untouched, and the result is false.
 // On failure errno (POSIX) or GetLastError (Windows) still tells the cause.
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes);
+// The same for content made piece by piece: produce calls put with each piece in order (put returns
+// false once writing has failed) and returns false to abandon the file.
+using PieceWriter = std::function<bool(std::string_view piece)>;
+bool WriteFileAtomically(const std::u16string& path, const std::function<bool(const PieceWriter& put)>& produce);
 // Observes WriteFileAtomically's temporary file: called with its path just before the file is created
 // and with an empty path once it has been renamed or removed, so that an interrupt handler can remove
 // a temporary file the process would leave behind. nullptr stops observing.
@@ -48,5 +57,7 @@ void SetEscProbe(EscProbe probe);
 
 // Tests make the next writes fail after `bytes` bytes (simulating a full disk); -1 turns it off.
 void SetWriteLimitForTesting(long long bytes);
+// Tests make reads fail after `bytes` bytes of a file (simulating a failing disk); -1 turns it off.
+void SetReadLimitForTesting(long long bytes);
 
 }  // namespace quorrin::platform

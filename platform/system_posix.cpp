@@ -22,6 +22,7 @@ constexpr const char* kAnsiCharset = "CP932";
 constexpr const char* kNativeUtf16 = std::endian::native == std::endian::big ? "UTF-16BE" : "UTF-16LE";
 
 std::atomic<long long> g_writeLimit{-1};
+std::atomic<long long> g_readLimit{-1};
 std::atomic<EscProbe> g_escProbe{nullptr};
 std::atomic<TempFileObserver> g_tempObserver{nullptr};
 
@@ -109,13 +110,27 @@ int OpenPath(const std::u16string& path, int flags, mode_t mode = 0) {
 }
 
 // Writes everything or fails; the test limit cuts the write short the way a full disk would.
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  const long long limit = g_writeLimit.load();
+// Runs a producer of file content; running out of memory while it works is a failed write like any
+// other, so that the temporary file is still removed.
+bool Produce(const std::function<bool(const PieceWriter& put)>& produce, const PieceWriter& put) {
+  try {
+    return produce(put);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
+// budget is what the test hook still lets through (-1: no limit); past it the write fails as on
+// a full disk.
+bool WriteAll(int fd, const char* data, std::size_t size, long long& budget) {
   bool cut = false;
-  if (limit >= 0 && static_cast<unsigned long long>(limit) < size) {
-    size = static_cast<std::size_t>(limit);
+  if (budget >= 0 && static_cast<unsigned long long>(budget) < size) {
+    size = static_cast<std::size_t>(budget);
     cut = true;
   }
+  if (budget >= 0) budget -= static_cast<long long>(size);
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
@@ -236,41 +251,44 @@ bool RemoveFile(const std::u16string& path) {
   }
 }
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::string_view piece)>& onPiece) {
   if (path.empty()) return false;
   try {
     const int fd = OpenPath(path, O_RDONLY);
     if (fd < 0) return false;
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    std::string data;
-    if (ok) {
-      // The size is known: one read fills the buffer. A file that grows meanwhile (or reports no
-      // size, as some special files do) is read on until its end.
-      data.resize(static_cast<std::size_t>(st.st_size) + 1);
-      std::size_t got = 0;
-      for (;;) {
-        if (got == data.size()) data.resize(data.size() * 2 + 4096);
-        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          ok = false;
-          break;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    std::string buffer(kReadPiece, '\0');
+    long long budget = g_readLimit.load();
+    for (;;) {
+      if (budget == 0) {
+        errno = EIO;
+        return false;
       }
-      data.resize(got);
+      const std::size_t want = budget > 0 ? std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(budget)) : buffer.size();
+      const ssize_t n = ::read(fd, buffer.data(), want);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (n == 0) return true;
+      if (budget > 0) budget -= n;
+      onPiece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
-    ::close(fd);
-    if (ok) bytes.swap(data);
-    return ok;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
+  return WriteFileAtomically(path, [bytes](const PieceWriter& put) { return put(bytes); });
+}
+
+bool WriteFileAtomically(const std::u16string& path, const std::function<bool(const PieceWriter& put)>& produce) {
   if (path.empty()) return false;
   try {
     const std::string target = ToUtf8(path);
@@ -294,7 +312,8 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
     struct stat old {};
     bool ok = true;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes.data(), bytes.size());
+    long long budget = g_writeLimit.load();
+    ok = ok && Produce(produce, [&](std::string_view piece) { return WriteAll(fd, piece.data(), piece.size(), budget); });
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
@@ -334,6 +353,8 @@ bool EscKeyDown() {
 void SetEscProbe(EscProbe probe) { g_escProbe.store(probe); }
 
 void SetWriteLimitForTesting(long long bytes) { g_writeLimit.store(bytes < 0 ? -1 : bytes); }
+
+void SetReadLimitForTesting(long long bytes) { g_readLimit.store(bytes < 0 ? -1 : bytes); }
 
 void SetTempFileObserver(TempFileObserver observer) { g_tempObserver.store(observer); }
 

@@ -23,6 +23,7 @@ namespace {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide API takes UTF-16 units");
 
 std::atomic<long long> g_writeLimit{-1};
+std::atomic<long long> g_readLimit{-1};
 std::atomic<EscProbe> g_escProbe{nullptr};
 std::atomic<TempFileObserver> g_tempObserver{nullptr};
 
@@ -63,13 +64,27 @@ class Handle {
 };
 
 // Writes everything or fails; the test limit cuts the write short the way a full disk would.
-bool WriteAll(HANDLE h, const char* data, std::size_t size) {
-  const long long limit = g_writeLimit.load();
+// Runs a producer of file content; running out of memory while it works is a failed write like any
+// other, so that the temporary file is still removed.
+bool Produce(const std::function<bool(const PieceWriter& put)>& produce, const PieceWriter& put) {
+  try {
+    return produce(put);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
+// budget is what the test hook still lets through (-1: no limit); past it the write fails as on
+// a full disk.
+bool WriteAll(HANDLE h, const char* data, std::size_t size, long long& budget) {
   bool cut = false;
-  if (limit >= 0 && static_cast<unsigned long long>(limit) < size) {
-    size = static_cast<std::size_t>(limit);
+  if (budget >= 0 && static_cast<unsigned long long>(budget) < size) {
+    size = static_cast<std::size_t>(budget);
     cut = true;
   }
+  if (budget >= 0) budget -= static_cast<long long>(size);
   while (size > 0) {
     const DWORD piece = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
     DWORD written = 0;
@@ -196,36 +211,36 @@ bool RemoveFile(const std::u16string& path) {
   }
 }
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::string_view piece)>& onPiece) {
   if (path.empty()) return false;
   try {
     Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!h.ok()) return false;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h.get(), &size) || size.QuadPart < 0) return false;
-    // The size is known: one read fills the buffer. A file that grows meanwhile is read on until
-    // its end.
-    std::string data(static_cast<std::size_t>(size.QuadPart) + 1, '\0');
-    std::size_t got = 0;
+    std::string buffer(kReadPiece, '\0');
+    long long budget = g_readLimit.load();
     for (;;) {
-      if (got == data.size()) data.resize(data.size() * 2 + 4096);
-      const std::size_t want = data.size() - got;
-      const DWORD piece = want > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(want);
+      if (budget == 0) {
+        SetLastError(ERROR_READ_FAULT);
+        return false;
+      }
+      const std::size_t want = budget > 0 ? std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(budget)) : buffer.size();
       DWORD n = 0;
-      if (!ReadFile(h.get(), data.data() + got, piece, &n, nullptr)) return false;
-      if (n == 0) break;
-      got += n;
+      if (!ReadFile(h.get(), buffer.data(), static_cast<DWORD>(want), &n, nullptr)) return false;
+      if (n == 0) return true;
+      if (budget > 0) budget -= n;
+      onPiece(std::string_view(buffer.data(), n));
     }
-    data.resize(got);
-    bytes.swap(data);
-    return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
+  return WriteFileAtomically(path, [bytes](const PieceWriter& put) { return put(bytes); });
+}
+
+bool WriteFileAtomically(const std::u16string& path, const std::function<bool(const PieceWriter& put)>& produce) {
   if (path.empty()) return false;
   try {
     const std::wstring target = Wide(path);
@@ -247,7 +262,8 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
       return false;
     }
 
-    bool ok = WriteAll(h.get(), bytes.data(), bytes.size());
+    long long budget = g_writeLimit.load();
+    bool ok = Produce(produce, [&](std::string_view piece) { return WriteAll(h.get(), piece.data(), piece.size(), budget); });
     ok = ok && FlushFileBuffers(h.get());
     ok = h.Close() && ok;
     ok = ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -282,6 +298,8 @@ bool EscKeyDown() {
 void SetEscProbe(EscProbe probe) { g_escProbe.store(probe); }
 
 void SetWriteLimitForTesting(long long bytes) { g_writeLimit.store(bytes < 0 ? -1 : bytes); }
+
+void SetReadLimitForTesting(long long bytes) { g_readLimit.store(bytes < 0 ? -1 : bytes); }
 
 void SetTempFileObserver(TempFileObserver observer) { g_tempObserver.store(observer); }
 

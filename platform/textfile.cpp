@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -22,9 +23,9 @@ using LineSink = std::function<void(std::u16string_view)>;
 // Large enough that per-chunk costs (a code-page converter's set-up, a callback's wind-up) vanish,
 // small enough that the decoded chunk stays in the cache while it is split into lines.
 constexpr std::size_t kChunkUnits = std::size_t{1} << 18;
-// Size of the staging buffers that collect encoded output before it is appended to the result.
-constexpr std::size_t kStageBytes = std::size_t{1} << 16;
+// Units gathered for one call of the code-page converter, and bytes handed to the file per write.
 constexpr std::size_t kStageUnits = std::size_t{1} << 15;
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
@@ -69,9 +70,8 @@ std::size_t CutAfterBreak(std::size_t pos, std::size_t count, const UnitAt& unit
 // UTF-8 and the ANSI code pages never use the bytes CR and LF inside a multi-byte character, so
 // cutting the bytes at a break never splits a character.
 template <class DecodeChunk>
-void DecodeByteLines(std::string_view bytes, const LineSink& onLine, const DecodeChunk& decode) {
+void DecodeByteLines(std::string_view bytes, const LineSink& onLine, const DecodeChunk& decode, std::u16string& text) {
   const auto unitAt = [&](std::size_t i) { return static_cast<char16_t>(static_cast<unsigned char>(bytes[i])); };
-  std::u16string text;
   for (std::size_t pos = 0; pos < bytes.size();) {
     const std::size_t cut = CutAfterBreak(pos, bytes.size(), unitAt);
     const std::u16string_view chunk = decode(bytes.substr(pos, cut - pos), text);
@@ -80,16 +80,16 @@ void DecodeByteLines(std::string_view bytes, const LineSink& onLine, const Decod
   }
 }
 
-void DecodeUtf16Lines(std::string_view bytes, bool bigEndian, const LineSink& onLine) {
+// atEnd: the bytes end the file, so a half unit at their end stands for a broken character.
+void DecodeUtf16Lines(std::string_view bytes, bool bigEndian, bool atEnd, const LineSink& onLine, std::u16string& text) {
   const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t units = bytes.size() / 2;
-  const bool odd = bytes.size() % 2 != 0;
+  const bool odd = atEnd && bytes.size() % 2 != 0;
   const auto unitAt = [&](std::size_t i) {
     const unsigned first = raw[2 * i], second = raw[2 * i + 1];
     return static_cast<char16_t>(bigEndian ? (first << 8 | second) : (second << 8 | first));
   };
   const bool swap = bigEndian != (std::endian::native == std::endian::big);
-  std::u16string text;
   std::size_t pos = 0;
   do {
     const std::size_t cut = CutAfterBreak(pos, units, unitAt);
@@ -108,159 +108,284 @@ void DecodeUtf16Lines(std::string_view bytes, bool bigEndian, const LineSink& on
   } while (pos < units);
 }
 
-// Collects encoded bytes in a fixed buffer and appends them to out when it fills.
-class ByteStage {
- public:
-  explicit ByteStage(std::string& out) : out_(out), buffer_(kStageBytes) {}
-  ~ByteStage() = default;
-  ByteStage(const ByteStage&) = delete;
-  ByteStage& operator=(const ByteStage&) = delete;
-
-  void PutUtf8(std::u16string_view line) {
-    const char16_t* p = line.data();
-    const char16_t* end = p + line.size();
-    while (p < end) {
-      if (kStageBytes - used_ < 16) Flush();
-      const std::size_t room = (kStageBytes - used_ - 1) / 3;
-      const char16_t* stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), room);
-      used_ = static_cast<std::size_t>(detail::EncodeUtf8(p, stop, end, buffer_.data() + used_) - buffer_.data());
+// Copies UTF-8 that may hold lone surrogates in their generalised form (ED A0..BF xx), writing
+// each of those as U+FFFD (EF BF BD): UTF-8 has no form for them.
+void AppendWithoutLoneSurrogates(std::string_view line, std::string& out) {
+  std::size_t from = 0;
+  for (std::size_t at = line.find('\xED'); at != std::string_view::npos; at = line.find('\xED', at + 1)) {
+    if (at + 2 < line.size() && static_cast<unsigned char>(line[at + 1]) >= 0xA0) {
+      out.append(line.substr(from, at - from));
+      out.append("\xEF\xBF\xBD");
+      from = at + 3;
+      at += 2;
     }
   }
-  void PutBreak() {
-    if (kStageBytes - used_ < 2) Flush();
-    buffer_[used_++] = '\r';
-    buffer_[used_++] = '\n';
+  out.append(line.substr(from));
+}
+
+// Encodes lines into `stage`, handing it to flush (which empties it) whenever it holds at least
+// `piece` bytes, and once more at the end. False as soon as flush fails or a character has no
+// representation in the ANSI code page.
+template <class Flush>
+bool ProduceLines(const Utf8Lines& lines, SaveEncoding enc, std::string& stage, std::size_t piece, Flush&& flush) {
+  if (enc == SaveEncoding::Utf8Bom) {
+    stage.append("\xEF\xBB\xBF");
+    for (std::size_t i = 0; i < lines.count; ++i) {
+      const std::string_view line(lines.text + lines.start[i], lines.length[i]);
+      if (lines.surrogates) {
+        AppendWithoutLoneSurrogates(line, stage);
+      } else {
+        stage.append(line);
+      }
+      stage.append("\r\n");
+      if (stage.size() >= piece && !flush(stage)) return false;
+    }
+    return stage.empty() || flush(stage);
   }
-  void Flush() {
-    out_.append(buffer_.data(), used_);
-    used_ = 0;
+  // The code-page converter is asked once per run of lines, not once per line: lines are gathered
+  // with their breaks into one buffer of units and converted together.
+  std::u16string units;
+  units.reserve(kStageUnits);
+  const auto convert = [&] {
+    if (!detail::AppendUtf16AsAnsi(units, stage)) return false;
+    units.clear();
+    return stage.size() < piece || flush(stage);
+  };
+  for (std::size_t i = 0; i < lines.count; ++i) {
+    const std::size_t n = lines.length[i];
+    if (!units.empty() && units.size() + n + 2 > kStageUnits && !convert()) return false;
+    const std::size_t old = units.size();
+    units.resize(old + n + 2);
+    const auto* p = reinterpret_cast<const unsigned char*>(lines.text + lines.start[i]);
+    char16_t* end = detail::DecodeUtf8(p, p + n, units.data() + old, true);
+    *end++ = u'\r';
+    *end++ = u'\n';
+    units.resize(static_cast<std::size_t>(end - units.data()));
+  }
+  if (!units.empty() && !convert()) return false;
+  return stage.empty() || flush(stage);
+}
+
+// UTF-16 lines gathered into one block of UTF-8 (lone surrogates in their generalised form), so that
+// one encoder serves both kinds of input.
+struct GatheredLines {
+  std::string text;
+  std::vector<std::uint64_t> start;
+  std::vector<std::uint32_t> length;
+  bool surrogates = false;
+
+  GatheredLines(const std::u16string* lines, std::size_t count) {
+    start.reserve(count);
+    length.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::u16string& line = lines[i];
+      const std::size_t old = text.size();
+      text.resize(old + 3 * line.size() + 1);
+      const char16_t* p = line.data();
+      const char* end = detail::EncodeUtf8(p, p + line.size(), p + line.size(), text.data() + old, true);
+      text.resize(static_cast<std::size_t>(end - text.data()));
+      start.push_back(old);
+      length.push_back(static_cast<std::uint32_t>(text.size() - old));
+      surrogates = surrogates || text.find('\xED', old) != std::string::npos;
+    }
+  }
+  Utf8Lines View() const { return {text.data(), start.data(), length.data(), start.size(), surrogates}; }
+};
+
+// Decodes a file handed over piece by piece: the byte-order mark is looked for in the first bytes,
+// then each piece is decoded up to its last complete line, and the unfinished rest waits for the next
+// piece, so that no piece boundary cuts a character or a CR LF pair.
+class LineDecoder {
+ public:
+  explicit LineDecoder(const LineSink& onLine) : onLine_(onLine) {}
+
+  void Feed(std::string_view piece) {
+    // The bytes carried over hold no line break, but for a last unit held back.
+    std::size_t seen = carry_.size();
+    if (!known_) {
+      carry_.append(piece);
+      if (carry_.size() < 3) return;
+      Detect();
+      piece = {};
+      seen = 0;
+    }
+    std::string_view data = piece;
+    if (!carry_.empty()) {
+      carry_.append(piece);
+      data = carry_;
+    }
+    const std::size_t cut = CutAfterLastBreak(data, seen);
+    Decode(data.substr(0, cut), false);
+    if (data.data() == carry_.data()) {
+      carry_.erase(0, cut);
+    } else {
+      carry_.assign(data.substr(cut));
+    }
+  }
+
+  TextEncoding Finish() {
+    if (!known_) Detect();
+    Decode(carry_, true);
+    carry_.clear();
+    return encoding_;
   }
 
  private:
-  std::string& out_;
-  std::vector<char> buffer_;
-  std::size_t used_ = 0;
+  void Detect() {
+    const auto startsWith = [&](std::string_view mark) { return std::string_view(carry_).substr(0, mark.size()) == mark; };
+    std::size_t mark = 0;
+    if (startsWith("\xEF\xBB\xBF")) {
+      encoding_ = TextEncoding::Utf8;
+      mark = 3;
+    } else if (startsWith("\xFF\xFE")) {
+      encoding_ = TextEncoding::Utf16LE;
+      mark = 2;
+    } else if (startsWith("\xFE\xFF")) {
+      encoding_ = TextEncoding::Utf16BE;
+      mark = 2;
+    }
+    carry_.erase(0, mark);
+    known_ = true;
+  }
+
+  std::size_t UnitBytes() const {
+    return encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE ? 2 : 1;
+  }
+
+  // Bytes up to just after the last line break that is not the data's last unit (a CR there may be
+  // followed by an LF in the next piece), with CR LF kept together; 0 when there is none. Units
+  // before `seen` bytes hold no break, so they are not searched again.
+  std::size_t CutAfterLastBreak(std::string_view data, std::size_t seen) const {
+    const std::size_t width = UnitBytes();
+    const auto* raw = reinterpret_cast<const unsigned char*>(data.data());
+    const auto unitAt = [&](std::size_t i) -> char16_t {
+      if (width == 1) return raw[i];
+      const unsigned first = raw[2 * i], second = raw[2 * i + 1];
+      return static_cast<char16_t>(encoding_ == TextEncoding::Utf16BE ? (first << 8 | second) : (second << 8 | first));
+    };
+    const std::size_t units = data.size() / width;
+    const std::size_t from = seen / width > 0 ? seen / width - 1 : 0;
+    for (std::size_t i = units > 0 ? units - 1 : 0; i-- > from;) {
+      if (!IsBreak(unitAt(i))) continue;
+      std::size_t cut = i + 1;
+      if (unitAt(i) == u'\r' && unitAt(cut) == u'\n') ++cut;
+      return cut * width;
+    }
+    return 0;
+  }
+
+  void Decode(std::string_view bytes, bool atEnd) {
+    switch (encoding_) {
+      case TextEncoding::Utf8:
+        DecodeByteLines(
+            bytes, onLine_,
+            [](std::string_view chunk, std::u16string& text) {
+              if (text.size() < chunk.size()) text.resize(chunk.size());
+              const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
+              const char16_t* end = detail::DecodeUtf8(p, p + chunk.size(), text.data());
+              return std::u16string_view(text.data(), static_cast<std::size_t>(end - text.data()));
+            },
+            text_);
+        break;
+      case TextEncoding::Utf16LE:
+      case TextEncoding::Utf16BE:
+        if (!bytes.empty() || atEnd) DecodeUtf16Lines(bytes, encoding_ == TextEncoding::Utf16BE, atEnd, onLine_, text_);
+        break;
+      case TextEncoding::Ansi:
+        DecodeByteLines(
+            bytes, onLine_,
+            [](std::string_view chunk, std::u16string& text) {
+              text.clear();
+              detail::AppendAnsiAsUtf16(chunk, text);
+              return std::u16string_view(text);
+            },
+            text_);
+        break;
+    }
+  }
+
+  const LineSink& onLine_;
+  std::string carry_;     // bytes not decoded yet
+  std::u16string text_;   // one decoded chunk, reused
+  bool known_ = false;    // the mark has been looked for
+  TextEncoding encoding_ = TextEncoding::Ansi;
 };
-
-bool EncodeUtf8Lines(const std::u16string* lines, std::size_t count, std::string& out) {
-  out.append("\xEF\xBB\xBF");
-  ByteStage stage(out);
-  for (std::size_t i = 0; i < count; ++i) {
-    stage.PutUtf8(lines[i]);
-    stage.PutBreak();
-  }
-  stage.Flush();
-  return true;
-}
-
-// The code-page converter is asked once per run of lines, not once per line: lines are gathered
-// with their breaks into one buffer of units and converted together.
-bool EncodeAnsiLines(const std::u16string* lines, std::size_t count, std::string& out) {
-  std::u16string stage;
-  stage.reserve(kStageUnits);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::u16string& line = lines[i];
-    if (stage.size() + line.size() + 2 > kStageUnits) {
-      if (!detail::AppendUtf16AsAnsi(stage, out)) return false;
-      stage.clear();
-    }
-    if (line.size() + 2 > kStageUnits) {
-      if (!detail::AppendUtf16AsAnsi(line, out)) return false;
-      out.append("\r\n");
-    } else {
-      stage.append(line);
-      stage.append(u"\r\n");
-    }
-  }
-  return detail::AppendUtf16AsAnsi(stage, out);
-}
-
-// The bytes beyond one per unit that a line takes when encoded (an upper bound for the ANSI code
-// page). Most lines are ASCII, tested four units at a time.
-std::size_t ExtraEncodedBytes(std::u16string_view line, bool utf8) {
-  const char16_t* p = line.data();
-  const char16_t* const end = p + line.size();
-  std::size_t extra = 0;
-  for (; end - p >= 4; p += 4) {
-    uint64_t four;
-    std::memcpy(&four, p, sizeof four);
-    if ((four & 0xFF80FF80FF80FF80u) == 0) continue;
-    for (int k = 0; k < 4; ++k) extra += static_cast<std::size_t>(p[k] >= 0x80) + (utf8 && p[k] >= 0x800 ? 1 : 0);
-  }
-  for (; p < end; ++p) extra += static_cast<std::size_t>(*p >= 0x80) + (utf8 && *p >= 0x800 ? 1 : 0);
-  return extra;
-}
 
 }  // namespace
 
 TextEncoding DecodeLines(std::string_view bytes, const LineSink& onLine) {
-  const auto startsWith = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
-  if (startsWith("\xEF\xBB\xBF")) {
-    DecodeByteLines(bytes.substr(3), onLine, [](std::string_view chunk, std::u16string& text) {
-      if (text.size() < chunk.size()) text.resize(chunk.size());
-      const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
-      const char16_t* end = detail::DecodeUtf8(p, p + chunk.size(), text.data());
-      return std::u16string_view(text.data(), static_cast<std::size_t>(end - text.data()));
-    });
-    return TextEncoding::Utf8;
-  }
-  if (startsWith("\xFF\xFE")) {
-    DecodeUtf16Lines(bytes.substr(2), false, onLine);
-    return TextEncoding::Utf16LE;
-  }
-  if (startsWith("\xFE\xFF")) {
-    DecodeUtf16Lines(bytes.substr(2), true, onLine);
-    return TextEncoding::Utf16BE;
-  }
-  DecodeByteLines(bytes, onLine, [](std::string_view chunk, std::u16string& text) {
-    text.clear();
-    detail::AppendAnsiAsUtf16(chunk, text);
-    return std::u16string_view(text);
-  });
-  return TextEncoding::Ansi;
+  LineDecoder decoder(onLine);
+  decoder.Feed(bytes);
+  return decoder.Finish();
 }
 
 bool ForEachFileLine(const std::u16string& path, TextEncoding& used, const LineSink& onLine) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
-  used = DecodeLines(bytes, onLine);
+  LineDecoder decoder(onLine);
+  if (!ReadFileInPieces(path, [&decoder](std::string_view piece) { decoder.Feed(piece); })) return false;
+  used = decoder.Finish();
   return true;
 }
 
 bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines, TextEncoding& used) {
   lines.clear();
   try {
-    return ForEachFileLine(path, used, [&](std::u16string_view line) { lines.emplace_back(line); });
+    if (ForEachFileLine(path, used, [&](std::u16string_view line) { lines.emplace_back(line); })) return true;
+    lines.clear();
+    return false;
   } catch (const std::bad_alloc&) {
     lines.clear();
     return false;
   }
 }
 
-bool EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding enc, std::string& out) {
+bool EncodeLines(const Utf8Lines& lines, SaveEncoding enc, std::string& out) {
   out.clear();
-  // The output is sized once, to at least what it will hold: a buffer that outgrows its
-  // reservation is copied into one twice its size, and for a few seconds both sit in memory beside
-  // the lines. A unit from U+0080 takes two bytes in UTF-8 and at most two in the ANSI code page;
-  // from U+0800, three in UTF-8 (a surrogate pair, four for its two units, and a lone surrogate
-  // gets three at most).
-  const bool utf8 = enc == SaveEncoding::Utf8Bom;
-  std::size_t bytes = 3 + 2 * count;
-  for (std::size_t i = 0; i < count; ++i) {
-    bytes += lines[i].size() + ExtraEncodedBytes(lines[i], utf8);
-  }
+  // Sized once, to at least what it will hold: a buffer that outgrew its reservation would be copied
+  // into one twice its size, both beside the lines. No character takes more bytes in the ANSI code
+  // page than in UTF-8.
+  std::size_t bytes = 3 + 2 * lines.count;
+  for (std::size_t i = 0; i < lines.count; ++i) bytes += lines.length[i];
   out.reserve(bytes);
-  return utf8 ? EncodeUtf8Lines(lines, count, out) : EncodeAnsiLines(lines, count, out);
+  return ProduceLines(lines, enc, out, SIZE_MAX, [](std::string&) { return true; });
+}
+
+bool EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding enc, std::string& out) {
+  return EncodeLines(GatheredLines(lines, count).View(), enc, out);
+}
+
+bool SaveTextLines(const std::u16string& path, const Utf8Lines& lines, SaveEncoding enc) {
+  try {
+    return WriteFileAtomically(path, [&](const PieceWriter& put) {
+      std::string stage;
+      stage.reserve(kPieceBytes + kPieceBytes / 8);
+      return ProduceLines(lines, enc, stage, kPieceBytes, [&](std::string& piece) {
+        const bool ok = put(piece);
+        piece.clear();
+        return ok;
+      });
+    });
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool SaveTextLines(const std::u16string& path, const std::u16string* lines, std::size_t count, SaveEncoding enc) {
   try {
-    std::string bytes;
-    if (!EncodeLines(lines, count, enc, bytes)) return false;
-    return WriteFileAtomically(path, bytes);
+    return SaveTextLines(path, GatheredLines(lines, count).View(), enc);
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+  std::string data;
+  try {
+    if (!ReadFileInPieces(path, [&data](std::string_view piece) { data.append(piece); })) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  bytes.swap(data);
+  return true;
 }
 
 }  // namespace quorrin::platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,21 +23,35 @@ enum class SaveEncoding { Utf8Bom, Ansi };
 // become U+FFFD. The view is valid only during the call. Returns the encoding used.
 TextEncoding DecodeLines(std::string_view bytes, const std::function<void(std::u16string_view)>& onLine);
 
-// Reads the whole file and hands its lines to onLine as DecodeLines does. False (and no call) when
-// the file cannot be opened or read; then `used` is left alone.
+// Reads the file piece by piece and hands its lines to onLine as DecodeLines does, so that the file's
+// bytes are never held whole. False when the file cannot be opened or a read fails; then `used` is
+// left alone, and lines read before a failed read may have been handed out already.
 bool ForEachFileLine(const std::u16string& path, TextEncoding& used,
                      const std::function<void(std::u16string_view)>& onLine);
 
 // Loads the file's lines into `lines` (replacing its content). False when the file cannot be read.
 bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines, TextEncoding& used);
 
-// Encodes lines[0..count) each followed by CR LF. False when a character cannot be represented in
-// the ANSI code page (nothing is substituted); `out` is then unspecified.
+// Lines kept back to back as UTF-8 in one block of text: line i is text[start[i], start[i] +
+// length[i]). With `surrogates`, lone surrogates may appear in their generalised three-byte form
+// (ED A0..BF xx); they are written as U+FFFD in UTF-8 and fail the ANSI code page.
+struct Utf8Lines {
+  const char* text = nullptr;
+  const std::uint64_t* start = nullptr;
+  const std::uint32_t* length = nullptr;
+  std::size_t count = 0;
+  bool surrogates = false;
+};
+
+// Encodes the lines each followed by CR LF. False when a character cannot be represented in the
+// ANSI code page (nothing is substituted); `out` is then unspecified.
+bool EncodeLines(const Utf8Lines& lines, SaveEncoding enc, std::string& out);
 bool EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding enc, std::string& out);
 
-// Saves lines[0..count) each followed by CR LF, replacing the file atomically (temporary file in the
-// same folder, flushed, renamed over the target). On any failure the target is left as it was
-// before the call, no temporary file remains, and the result is false.
+// Saves the lines each followed by CR LF, replacing the file atomically (temporary file in the same
+// folder, flushed, renamed over the target), encoded piece by piece as it is written. On any failure
+// the target is left as it was before the call, no temporary file remains, and the result is false.
+bool SaveTextLines(const std::u16string& path, const Utf8Lines& lines, SaveEncoding enc);
 bool SaveTextLines(const std::u16string& path, const std::u16string* lines, std::size_t count, SaveEncoding enc);
 inline bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines, SaveEncoding enc) {
   return SaveTextLines(path, lines.data(), lines.size(), enc);

@@ -18,7 +18,7 @@ bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
 
-char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t* out) {
+char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t* out, bool generalised) {
   while (p < end) {
     // Exchange files are mostly digits and blanks: take eight ASCII bytes per test while we can.
     while (end - p >= 8) {
@@ -48,7 +48,7 @@ char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t*
       trailing = 2;
       cp = lead & 0x0F;
       if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
+      if (lead == 0xED && !generalised) high = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
       trailing = 3;
       cp = lead & 0x07;
@@ -84,7 +84,7 @@ char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t*
   return out;
 }
 
-char* EncodeUtf8(const char16_t*& p, const char16_t* stop, const char16_t* end, char* out) {
+char* EncodeUtf8(const char16_t*& p, const char16_t* stop, const char16_t* end, char* out, bool generalised) {
   const char16_t* q = p;
   while (q < stop) {
     // Four ASCII units per test while they last.
@@ -112,7 +112,7 @@ char* EncodeUtf8(const char16_t*& p, const char16_t* stop, const char16_t* end, 
     } else {
       // A lone surrogate has no UTF-8 form; the replacement character keeps the rest of the text
       // intact instead of failing the whole file over one unpaired unit.
-      if (IsHighSurrogate(c) || IsLowSurrogate(c)) c = kReplacement;
+      if (!generalised && (IsHighSurrogate(c) || IsLowSurrogate(c))) c = kReplacement;
       *out++ = static_cast<char>(0xE0 | (c >> 12));
       *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
       *out++ = static_cast<char>(0x80 | (c & 0x3F));

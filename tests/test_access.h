@@ -60,7 +60,9 @@ struct TJGdataTestAccess {
 
   // The command buffer's valid lines.
   static std::vector<std::u16string> Lines(const TJGdata& d) {
-    return std::vector<std::u16string>(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN);
+    std::vector<std::u16string> lines;
+    for (int32_t i = 0; i < d.t_MemN; ++i) lines.push_back(d.t_Mem[static_cast<std::size_t>(i)]);
+    return lines;
   }
 };
 

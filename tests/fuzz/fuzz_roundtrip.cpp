@@ -367,7 +367,7 @@ void CompareWithFlipped(const TJGdata& a, const TJGdata& b) {
 bool Emit(TJGdata& d, platform::SaveEncoding enc, std::string& bytes) {
   d.S_Init();
   EmitFlippedSelection(d);
-  return platform::EncodeLines(d.t_Mem.data(), static_cast<std::size_t>(d.t_MemN), enc, bytes);
+  return platform::EncodeLines(d.t_Mem.View(static_cast<std::size_t>(d.t_MemN)), enc, bytes);
 }
 
 // Clears the attributes that the output does not write for a kind, so that what a record picked up

@@ -7,6 +7,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/internal.h"
+#include "test_access.h"
 
 using namespace quorrin;
 
@@ -31,7 +32,7 @@ void AddCircle(TJGdata& d, int32_t attr, double r) {
   c.cr = r;
 }
 
-std::vector<std::u16string> Lines(const TJGdata& d) { return {d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN}; }
+std::vector<std::u16string> Lines(const TJGdata& d) { return TJGdataTestAccess::Lines(d); }
 
 }  // namespace
 

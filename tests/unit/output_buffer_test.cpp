@@ -28,7 +28,7 @@ TEST(OutputBuffer, LinesAreStoredByValueInBlocksOfAThousand) {
   EXPECT_EQ(d.t_MemN, 1000);
   EXPECT_EQ(d.t_Mem.size(), 1000u);
   // The 1001st line, one of the buffer's own, is appended while the buffer grows under it.
-  d.t_Mem[999] = u"a line too long for the small-string buffer";
+  d.t_Mem.Set(999, u"a line too long for the small-string buffer");
   d.SendMem(d.t_Mem[999]);
   EXPECT_EQ(d.t_MemN, 1001);
   EXPECT_EQ(d.t_Mem.size(), 2000u);
@@ -38,6 +38,33 @@ TEST(OutputBuffer, LinesAreStoredByValueInBlocksOfAThousand) {
   d.StopJwwGaibu();
   EXPECT_EQ(d.t_MemN, 0);
   EXPECT_TRUE(d.t_Mem.empty());
+}
+
+// The buffer keeps its lines in one block of UTF-8; whatever a line holds, it must read back as it
+// was handed over, also after a neighbour is replaced and in a copy of the container.
+TEST(OutputBuffer, LinesReadBackExactlyAsTheyWereStored) {
+  const std::u16string lines[] = {
+      u"",
+      u"0 0 1 1",
+      u"ch 0 0 1 0 \"\u5BDD\u5BA4 6\u5E16",
+      u"ch 0 0 1 0 \"\uD55C\uAE00",        // Hangul: UTF-8 starts with ED like a surrogate's form
+      u"ch 0 0 1 0 \"\U0001F600",          // a pair
+      u"ch 0 0 1 0 \"\xD83D.",             // lone high half
+      u"ch 0 0 1 0 \"\xDE00",              // lone low half at the end
+      u"ch 0 0 1 0 \"\xDE00\xD83D",        // the halves in the wrong order
+      std::u16string(u"a\0b", 3),
+  };
+  TJGdata d;
+  for (const auto& line : lines) d.SendMem(line);
+  d.t_Mem.Set(2, u"a longer line than the one it replaces, in the middle of the buffer");
+  const TJGdata copy = d;
+  d.t_Mem.Set(1, u"changed after the copy");
+  for (std::size_t i = 0; i < std::size(lines); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(copy.t_Mem[i], i == 2 ? u"a longer line than the one it replaces, in the middle of the buffer" : lines[i]);
+    if (i != 1 && i != 2) EXPECT_EQ(d.t_Mem[i], lines[i]);
+  }
+  EXPECT_EQ(d.t_Mem[1], u"changed after the copy");
 }
 
 TEST(OutputBuffer, CommentAndArea) {
@@ -172,4 +199,18 @@ TEST_F(SaveTempFileTest, Utf8TakesEveryCharacter) {
   const std::u16string fn = Path("JWC_TEMP.TXT");
   ASSERT_TRUE(d.SaveTempFile(fn));
   EXPECT_EQ(Bytes(fn), "\xEF\xBB\xBF" "ch 0 0 1 0 \"caf\xC3\xA9\xF0\x9F\x98\x80\r\n");
+}
+
+// A lone surrogate has no UTF-8 form: it is written as U+FFFD, and nothing else changes, not even a
+// character whose UTF-8 starts with the same byte as a surrogate's would.
+TEST_F(SaveTempFileTest, LoneSurrogatesBecomeReplacementCharacters) {
+  TJGdata d;
+  d.MojiCode = true;
+  d.SendMem(u"ch 0 0 1 0 \"\uD55C\xD83D.\xDE00");
+  d.SendMem(u"ch 0 0 1 0 \"\U0001F600\uD7FF");
+  const std::u16string fn = Path("JWC_TEMP.TXT");
+  ASSERT_TRUE(d.SaveTempFile(fn));
+  EXPECT_EQ(Bytes(fn), "\xEF\xBB\xBF" "ch 0 0 1 0 \"\xED\x95\x9C\xEF\xBF\xBD.\xEF\xBF\xBD\r\n"
+                       "ch 0 0 1 0 \"\xF0\x9F\x98\x80\xED\x9F\xBF\r\n");
+  EXPECT_EQ(d.t_Mem[0], u"ch 0 0 1 0 \"\uD55C\xD83D.\xDE00");
 }

@@ -9,6 +9,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/reader.h"
+#include "platform/system.h"
 
 namespace quorrin {
 namespace {
@@ -130,6 +131,32 @@ TEST_F(ReaderFile, MissingFileOrFolderLeavesDefaults) {
     EXPECT_EQ(d.EntN, 0);
     EXPECT_EQ(d.ZumenFile, u"");
   }
+}
+
+// A read that fails part way must not leave part of the selection: the tool would write it back after
+// "hd" as the whole selection, and the host would lose the rest.
+TEST_F(ReaderFile, ReadFailingPartWayLeavesNothingRead) {
+  std::string bytes = "\xEF\xBB\xBFhrgb 1 2 3 4 5 6 7 8\r\nlg2\r\nch 0 0 1 0 \"a\r\n";
+  while (bytes.size() < 3'000'000) bytes += "1 2 3 4\r\n";
+  const std::u16string path = Write("failing.txt", bytes);
+  const TJGdata fresh;
+  for (long long limit : {40LL, 1'500'000LL}) {
+    SCOPED_TRACE(limit);
+    TJGdata d;
+    platform::SetReadLimitForTesting(limit);
+    const bool read = d.OpenTempFile(path);
+    platform::SetReadLimitForTesting(-1);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(d.EntN, 0);
+    EXPECT_EQ(d.EntTextN, 0);
+    EXPECT_EQ(d.EntLineN, 0);
+    EXPECT_EQ(d.RGB, fresh.RGB);
+    EXPECT_FALSE(d.MojiCode);
+  }
+  TJGdata whole;
+  ASSERT_TRUE(whole.OpenTempFile(path));
+  EXPECT_GT(whole.EntLineN, 300000);
+  EXPECT_EQ(whole.RGB[7], 8);
 }
 
 TEST_F(ReaderFile, EveryLineBreakEndsALineAndASecondFileAppends) {

@@ -98,7 +98,7 @@ void WholeJob(const std::string& file) {
   FlipAllTexts(d, 2);
   EmitFlippedSelection(d);
   std::string out;
-  platform::EncodeLines(d.t_Mem.data(), static_cast<std::size_t>(d.t_MemN), platform::SaveEncoding::Utf8Bom, out);
+  platform::EncodeLines(d.t_Mem.View(static_cast<std::size_t>(d.t_MemN)), platform::SaveEncoding::Utf8Bom, out);
   ASSERT_GT(out.size(), 3u);
 }
 

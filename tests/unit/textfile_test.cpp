@@ -157,6 +157,38 @@ TEST(TextFileLoad, LongInputsSplitLikeShortOnes) {
   }
 }
 
+// A file is read in pieces of 2^20 bytes; a break, a CR LF pair or a character placed across a piece's
+// end must come out as from one buffer, and so must a line longer than several pieces.
+TEST(TextFileLoad, FilesReadInPiecesSplitLikeOneBuffer) {
+  TempFolder folder;
+  const std::u16string path = folder / u"in.txt";
+  const std::vector<std::vector<Piece>> middles = {
+      {Ascii("\r\n")}, {Ascii("\r")}, {Ascii("\n")}, {Ascii("\r\r\n")}, {kTsu, Ascii("\r\n")}, {kShin, kShin, Ascii("\n")},
+  };
+  const auto check = [&](const std::vector<Piece>& file, TextEncoding enc, const std::string& what) {
+    WriteBytes(path, FileBytes(file, enc));
+    Lines lines;
+    TextEncoding used{};
+    ASSERT_TRUE(ForEachFileLine(path, used, [&](std::u16string_view line) { lines.emplace_back(line); })) << what;
+    EXPECT_EQ(lines, ReferenceLines(Text(file))) << what;
+    EXPECT_EQ(used, enc) << what;
+  };
+  for (TextEncoding enc : kAllEncodings) {
+    const std::size_t mark = enc == TextEncoding::Utf8 ? 3 : enc == TextEncoding::Ansi ? 0 : 2;
+    const std::size_t width = enc == TextEncoding::Utf16LE || enc == TextEncoding::Utf16BE ? 2 : 1;
+    const std::size_t atBoundary = ((std::size_t{1} << 20) - mark) / width;
+    for (std::size_t prefix = atBoundary - 3; prefix <= atBoundary + 1; ++prefix) {
+      for (const auto& middle : middles) {
+        std::vector<Piece> file = {Ascii("a\r\n"), Ascii(std::string(prefix - 3, 'x'))};
+        file.insert(file.end(), middle.begin(), middle.end());
+        file.push_back(kRi);
+        check(file, enc, "prefix " + std::to_string(prefix) + " encoding " + std::to_string(static_cast<int>(enc)));
+      }
+    }
+    check({Ascii(std::string(3u << 20, 'y')), kTsu, Ascii("\r\nz")}, enc, "long line");
+  }
+}
+
 TEST(TextFileLoad, ManyLinesOfMixedTextMatchTheReference) {
   const std::vector<Piece> alphabet = {Ascii("12.5 "), Ascii("ch"), kTsu, kRi, kShin, kHalfKa,
                                        Ascii("\r\n"), Ascii("\r"), Ascii("\n"), Ascii("\"")};
