@@ -133,7 +133,7 @@ void TForm1::FormShow() {
   OKflag = false;
   JG = std::make_unique<TJGdata>();
   // The host writes the file beside the program; the working folder plays no part.
-  JG->OpenTempFile(TempFilePath());
+  TempUnread = !JG->OpenTempFile(TempFilePath()) && FileThere(TempFilePath());
   JG->S_Init();
   RadioGroup1.SetItemIndex(stp);
   LabelM.SetCaption(u"文字：" + IntToText(JG->EntTextN));
@@ -153,7 +153,10 @@ void TForm1::Button2Click() {
 
 void TForm1::FormClose() {
   if (OKflag && JG) {
-    RunGaibuProc();
+    // A selection that could not be read (another program held the file) gets no answer: "hd" with
+    // nothing after it would make the host erase everything it handed over. The file stays as the
+    // host wrote it, as after Cancel.
+    if (!TempUnread) RunGaibuProc();
     Fmx = Left();
     Fmy = Top();
     SaveDatFile();

@@ -29,6 +29,7 @@ class TForm1 : public forms::Form {
   int32_t Fmy = 0;           // window top edge, screen pixels
   int32_t stp = 0;           // flip type: 0 left-right, 1 up-down, 2 both, -1 none selected
   std::unique_ptr<TJGdata> JG;  // the drawing data, from show to close
+  bool TempUnread = false;   // the exchange file was there at show but could not be read: OK leaves it
 
   forms::Panel Panel1{*this};
   forms::Panel Panel2{*this};
@@ -48,7 +49,8 @@ class TForm1 : public forms::Form {
 
   // Show: settings, window position, the exchange file, the text count.
   void FormShow();
-  // Close, however it comes: after OK flip, write and save the settings; always free JG.
+  // Close, however it comes: after OK flip and write (unless TempUnread) and save the settings;
+  // always free JG.
   void FormClose();
   // OK: take the selected flip type and close.
   void Button1Click();
