@@ -192,126 +192,110 @@ struct GatheredLines {
   Utf8Lines View() const { return {text.data(), start.data(), length.data(), start.size(), surrogates}; }
 };
 
-// Decodes a file handed over piece by piece: the byte-order mark is looked for in the first bytes,
-// then each piece is decoded up to its last complete line, and the unfinished rest waits for the next
-// piece, so that no piece boundary cuts a character or a CR LF pair.
-class LineDecoder {
- public:
-  explicit LineDecoder(const LineSink& onLine) : onLine_(onLine) {}
-
-  void Feed(std::string_view piece) {
-    // The bytes carried over hold no line break, but for a last unit held back.
-    std::size_t seen = carry_.size();
-    if (!known_) {
-      carry_.append(piece);
-      if (carry_.size() < 3) return;
-      Detect();
-      piece = {};
-      seen = 0;
-    }
-    std::string_view data = piece;
-    if (!carry_.empty()) {
-      carry_.append(piece);
-      data = carry_;
-    }
-    const std::size_t cut = CutAfterLastBreak(data, seen);
-    Decode(data.substr(0, cut), false);
-    if (data.data() == carry_.data()) {
-      carry_.erase(0, cut);
-    } else {
-      carry_.assign(data.substr(cut));
-    }
-  }
-
-  TextEncoding Finish() {
-    if (!known_) Detect();
-    Decode(carry_, true);
-    carry_.clear();
-    return encoding_;
-  }
-
- private:
-  void Detect() {
-    const auto startsWith = [&](std::string_view mark) { return std::string_view(carry_).substr(0, mark.size()) == mark; };
-    std::size_t mark = 0;
-    if (startsWith("\xEF\xBB\xBF")) {
-      encoding_ = TextEncoding::Utf8;
-      mark = 3;
-    } else if (startsWith("\xFF\xFE")) {
-      encoding_ = TextEncoding::Utf16LE;
-      mark = 2;
-    } else if (startsWith("\xFE\xFF")) {
-      encoding_ = TextEncoding::Utf16BE;
-      mark = 2;
-    }
-    carry_.erase(0, mark);
-    known_ = true;
-  }
-
-  std::size_t UnitBytes() const {
-    return encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE ? 2 : 1;
-  }
-
-  // Bytes up to just after the last line break that is not the data's last unit (a CR there may be
-  // followed by an LF in the next piece), with CR LF kept together; 0 when there is none. Units
-  // before `seen` bytes hold no break, so they are not searched again.
-  std::size_t CutAfterLastBreak(std::string_view data, std::size_t seen) const {
-    const std::size_t width = UnitBytes();
-    const auto* raw = reinterpret_cast<const unsigned char*>(data.data());
-    const auto unitAt = [&](std::size_t i) -> char16_t {
-      if (width == 1) return raw[i];
-      const unsigned first = raw[2 * i], second = raw[2 * i + 1];
-      return static_cast<char16_t>(encoding_ == TextEncoding::Utf16BE ? (first << 8 | second) : (second << 8 | first));
-    };
-    const std::size_t units = data.size() / width;
-    const std::size_t from = seen / width > 0 ? seen / width - 1 : 0;
-    for (std::size_t i = units > 0 ? units - 1 : 0; i-- > from;) {
-      if (!IsBreak(unitAt(i))) continue;
-      std::size_t cut = i + 1;
-      if (unitAt(i) == u'\r' && unitAt(cut) == u'\n') ++cut;
-      return cut * width;
-    }
-    return 0;
-  }
-
-  void Decode(std::string_view bytes, bool atEnd) {
-    switch (encoding_) {
-      case TextEncoding::Utf8:
-        DecodeByteLines(
-            bytes, onLine_,
-            [](std::string_view chunk, std::u16string& text) {
-              if (text.size() < chunk.size()) text.resize(chunk.size());
-              const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
-              const char16_t* end = detail::DecodeUtf8(p, p + chunk.size(), text.data());
-              return std::u16string_view(text.data(), static_cast<std::size_t>(end - text.data()));
-            },
-            text_);
-        break;
-      case TextEncoding::Utf16LE:
-      case TextEncoding::Utf16BE:
-        if (!bytes.empty() || atEnd) DecodeUtf16Lines(bytes, encoding_ == TextEncoding::Utf16BE, atEnd, onLine_, text_);
-        break;
-      case TextEncoding::Ansi:
-        DecodeByteLines(
-            bytes, onLine_,
-            [](std::string_view chunk, std::u16string& text) {
-              text.clear();
-              detail::AppendAnsiAsUtf16(chunk, text);
-              return std::u16string_view(text);
-            },
-            text_);
-        break;
-    }
-  }
-
-  const LineSink& onLine_;
-  std::string carry_;     // bytes not decoded yet
-  std::u16string text_;   // one decoded chunk, reused
-  bool known_ = false;    // the mark has been looked for
-  TextEncoding encoding_ = TextEncoding::Ansi;
-};
-
 }  // namespace
+
+LineDecoder::LineDecoder(const std::function<void(std::u16string_view)>& onLine) : onLine_(onLine) {}
+
+void LineDecoder::Feed(std::string_view piece) {
+  // The bytes carried over hold no line break, but for a last unit held back.
+  std::size_t seen = carry_.size();
+  if (!known_) {
+    carry_.append(piece);
+    if (carry_.size() < 3) return;
+    Detect();
+    piece = {};
+    seen = 0;
+  }
+  std::string_view data = piece;
+  if (!carry_.empty()) {
+    carry_.append(piece);
+    data = carry_;
+  }
+  const std::size_t cut = CutAfterLastBreak(data, seen);
+  Decode(data.substr(0, cut), false);
+  if (data.data() == carry_.data()) {
+    carry_.erase(0, cut);
+  } else {
+    carry_.assign(data.substr(cut));
+  }
+}
+
+TextEncoding LineDecoder::Finish() {
+  if (!known_) Detect();
+  Decode(carry_, true);
+  carry_.clear();
+  return encoding_;
+}
+
+void LineDecoder::Detect() {
+  const auto startsWith = [&](std::string_view mark) { return std::string_view(carry_).substr(0, mark.size()) == mark; };
+  std::size_t mark = 0;
+  if (startsWith("\xEF\xBB\xBF")) {
+    encoding_ = TextEncoding::Utf8;
+    mark = 3;
+  } else if (startsWith("\xFF\xFE")) {
+    encoding_ = TextEncoding::Utf16LE;
+    mark = 2;
+  } else if (startsWith("\xFE\xFF")) {
+    encoding_ = TextEncoding::Utf16BE;
+    mark = 2;
+  }
+  carry_.erase(0, mark);
+  known_ = true;
+}
+
+// Bytes up to just after the last line break that is not the data's last unit (a CR there may be
+// followed by an LF in the next piece), with CR LF kept together; 0 when there is none. Units
+// before `seen` bytes hold no break, so they are not searched again.
+std::size_t LineDecoder::CutAfterLastBreak(std::string_view data, std::size_t seen) const {
+  const bool utf16 = encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE;
+  const std::size_t width = utf16 ? 2 : 1;
+  const auto* raw = reinterpret_cast<const unsigned char*>(data.data());
+  const auto unitAt = [&](std::size_t i) -> char16_t {
+    if (!utf16) return raw[i];
+    const unsigned first = raw[2 * i], second = raw[2 * i + 1];
+    return static_cast<char16_t>(encoding_ == TextEncoding::Utf16BE ? (first << 8 | second) : (second << 8 | first));
+  };
+  const std::size_t units = data.size() / width;
+  const std::size_t from = seen / width > 0 ? seen / width - 1 : 0;
+  for (std::size_t i = units > 0 ? units - 1 : 0; i-- > from;) {
+    if (!IsBreak(unitAt(i))) continue;
+    std::size_t cut = i + 1;
+    if (unitAt(i) == u'\r' && unitAt(cut) == u'\n') ++cut;
+    return cut * width;
+  }
+  return 0;
+}
+
+void LineDecoder::Decode(std::string_view bytes, bool atEnd) {
+  switch (encoding_) {
+    case TextEncoding::Utf8:
+      DecodeByteLines(
+          bytes, onLine_,
+          [](std::string_view chunk, std::u16string& text) {
+            if (text.size() < chunk.size()) text.resize(chunk.size());
+            const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
+            const char16_t* end = detail::DecodeUtf8(p, p + chunk.size(), text.data());
+            return std::u16string_view(text.data(), static_cast<std::size_t>(end - text.data()));
+          },
+          text_);
+      break;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+      if (!bytes.empty() || atEnd) DecodeUtf16Lines(bytes, encoding_ == TextEncoding::Utf16BE, atEnd, onLine_, text_);
+      break;
+    case TextEncoding::Ansi:
+      DecodeByteLines(
+          bytes, onLine_,
+          [](std::string_view chunk, std::u16string& text) {
+            text.clear();
+            detail::AppendAnsiAsUtf16(chunk, text);
+            return std::u16string_view(text);
+          },
+          text_);
+      break;
+  }
+}
 
 TextEncoding DecodeLines(std::string_view bytes, const LineSink& onLine) {
   LineDecoder decoder(onLine);

@@ -23,6 +23,30 @@ enum class SaveEncoding { Utf8Bom, Ansi };
 // become U+FFFD. The view is valid only during the call. Returns the encoding used.
 TextEncoding DecodeLines(std::string_view bytes, const std::function<void(std::u16string_view)>& onLine);
 
+// Decodes text handed over piece by piece, as DecodeLines decodes it in one buffer: the byte-order
+// mark is looked for in the first bytes, each piece is decoded up to its last complete line, and the
+// unfinished rest waits for the next piece, so that no piece boundary cuts a character or a CR LF
+// pair. onLine must outlive the decoder.
+class LineDecoder {
+ public:
+  explicit LineDecoder(const std::function<void(std::u16string_view)>& onLine);
+  // Hands onLine every line the bytes so far complete.
+  void Feed(std::string_view piece);
+  // Hands onLine what is left (a last line without a break) and returns the encoding used.
+  TextEncoding Finish();
+
+ private:
+  void Detect();
+  std::size_t CutAfterLastBreak(std::string_view data, std::size_t seen) const;
+  void Decode(std::string_view bytes, bool atEnd);
+
+  const std::function<void(std::u16string_view)>& onLine_;
+  std::string carry_;    // bytes not decoded yet
+  std::u16string text_;  // one decoded chunk, reused
+  bool known_ = false;   // the mark has been looked for
+  TextEncoding encoding_ = TextEncoding::Ansi;
+};
+
 // Reads the file piece by piece and hands its lines to onLine as DecodeLines does, so that the file's
 // bytes are never held whole. False when the file cannot be opened or a read fails; then `used` is
 // left alone, and lines read before a failed read may have been handed out already.

@@ -1,12 +1,17 @@
 // Arbitrary bytes as an exchange file: decoded by their byte-order mark and read line by line. Besides
-// the sanitizers' checks, the container must stay consistent whatever the input.
+// the sanitizers' checks, the container must stay consistent whatever the input, and decoding the
+// bytes piece by piece must give what decoding them in one go gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "exchange/JwwGaibu.h"
 #include "exchange/reader.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -63,6 +68,26 @@ void CheckTables(const TJGdata& d) {
   for (int32_t i = 0; i < d.EntLineN; ++i) Require(d.EntLine[i].CrvNo >= 0);
 }
 
+// The file is read in pieces; wherever the pieces end (sizes drawn from the input itself, 1 to 64
+// bytes, so that marks, characters and CR LF pairs get cut), the lines and the encoding must be those
+// of decoding the bytes in one go.
+void CheckPiecewiseDecoding(std::string_view bytes) {
+  using quorrin::platform::TextEncoding;
+  std::vector<std::u16string> whole, pieces;
+  const TextEncoding once = quorrin::platform::DecodeLines(bytes, [&](std::u16string_view l) { whole.emplace_back(l); });
+  const std::function<void(std::u16string_view)> collect = [&](std::u16string_view l) { pieces.emplace_back(l); };
+  quorrin::platform::LineDecoder decoder(collect);
+  unsigned state = static_cast<unsigned>(bytes.size()) * 2654435761u + (bytes.empty() ? 0u : static_cast<unsigned char>(bytes[0]));
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    state = state * 1103515245u + 12345u;
+    const std::size_t n = 1 + (state >> 16) % 64;
+    decoder.Feed(bytes.substr(pos, n));
+    pos += n;
+  }
+  Require(decoder.Finish() == once);
+  Require(pieces == whole);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -71,8 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static TJGdata d;
   d.DataInit();
   d.RGB.fill(0);
-  quorrin::ExchangeReader::ReadBytes(d, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  quorrin::ExchangeReader::ReadBytes(d, bytes);
   CheckOrderList(d);
   CheckTables(d);
+  CheckPiecewiseDecoding(bytes);
   return 0;
 }
