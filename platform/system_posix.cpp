@@ -12,6 +12,7 @@
 #include <new>
 
 #include "platform/codec.h"
+#include "platform/file_io.h"
 #include "platform/system.h"
 
 namespace quorrin::platform {
@@ -110,27 +111,10 @@ int OpenPath(const std::u16string& path, int flags, mode_t mode = 0) {
 }
 
 // Writes everything or fails; the test limit cuts the write short the way a full disk would.
-// Runs a producer of file content; running out of memory while it works is a failed write like any
-// other, so that the temporary file is still removed.
-bool Produce(const std::function<bool(const PieceWriter& put)>& produce, const PieceWriter& put) {
-  try {
-    return produce(put);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
-constexpr std::size_t kReadPiece = std::size_t{1} << 20;
-
-// budget is what the test hook still lets through (-1: no limit); past it the write fails as on
-// a full disk.
-bool WriteAll(int fd, const char* data, std::size_t size, long long& budget) {
-  bool cut = false;
-  if (budget >= 0 && static_cast<unsigned long long>(budget) < size) {
-    size = static_cast<std::size_t>(budget);
-    cut = true;
-  }
-  if (budget >= 0) budget -= static_cast<long long>(size);
+bool WriteAll(int fd, const char* data, std::size_t size, detail::IoBudget& budget) {
+  const bool cut = budget.Allow(size) < size;
+  size = budget.Allow(size);
+  budget.Spend(size);
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
@@ -262,21 +246,21 @@ bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    std::string buffer(kReadPiece, '\0');
-    long long budget = g_readLimit.load();
+    std::string buffer(detail::kReadPiece, '\0');
+    detail::IoBudget budget(g_readLimit.load());
     for (;;) {
-      if (budget == 0) {
+      const std::size_t want = budget.Allow(buffer.size());
+      if (want == 0) {
         errno = EIO;
         return false;
       }
-      const std::size_t want = budget > 0 ? std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(budget)) : buffer.size();
       const ssize_t n = ::read(fd, buffer.data(), want);
       if (n < 0) {
         if (errno == EINTR) continue;
         return false;
       }
       if (n == 0) return true;
-      if (budget > 0) budget -= n;
+      budget.Spend(static_cast<std::size_t>(n));
       onPiece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
   } catch (const std::bad_alloc&) {
@@ -312,8 +296,8 @@ bool WriteFileAtomically(const std::u16string& path, const std::function<bool(co
     struct stat old {};
     bool ok = true;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    long long budget = g_writeLimit.load();
-    ok = ok && Produce(produce, [&](std::string_view piece) { return WriteAll(fd, piece.data(), piece.size(), budget); });
+    detail::IoBudget budget(g_writeLimit.load());
+    ok = ok && detail::Produce(produce, [&](std::string_view piece) { return WriteAll(fd, piece.data(), piece.size(), budget); });
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "platform/codec.h"
+#include "platform/file_io.h"
 #include "platform/system.h"
 
 namespace quorrin::platform {
@@ -64,27 +65,10 @@ class Handle {
 };
 
 // Writes everything or fails; the test limit cuts the write short the way a full disk would.
-// Runs a producer of file content; running out of memory while it works is a failed write like any
-// other, so that the temporary file is still removed.
-bool Produce(const std::function<bool(const PieceWriter& put)>& produce, const PieceWriter& put) {
-  try {
-    return produce(put);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
-constexpr std::size_t kReadPiece = std::size_t{1} << 20;
-
-// budget is what the test hook still lets through (-1: no limit); past it the write fails as on
-// a full disk.
-bool WriteAll(HANDLE h, const char* data, std::size_t size, long long& budget) {
-  bool cut = false;
-  if (budget >= 0 && static_cast<unsigned long long>(budget) < size) {
-    size = static_cast<std::size_t>(budget);
-    cut = true;
-  }
-  if (budget >= 0) budget -= static_cast<long long>(size);
+bool WriteAll(HANDLE h, const char* data, std::size_t size, detail::IoBudget& budget) {
+  const bool cut = budget.Allow(size) < size;
+  size = budget.Allow(size);
+  budget.Spend(size);
   while (size > 0) {
     const DWORD piece = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
     DWORD written = 0;
@@ -217,18 +201,18 @@ bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::
     Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!h.ok()) return false;
-    std::string buffer(kReadPiece, '\0');
-    long long budget = g_readLimit.load();
+    std::string buffer(detail::kReadPiece, '\0');
+    detail::IoBudget budget(g_readLimit.load());
     for (;;) {
-      if (budget == 0) {
+      const std::size_t want = budget.Allow(buffer.size());
+      if (want == 0) {
         SetLastError(ERROR_READ_FAULT);
         return false;
       }
-      const std::size_t want = budget > 0 ? std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(budget)) : buffer.size();
       DWORD n = 0;
       if (!ReadFile(h.get(), buffer.data(), static_cast<DWORD>(want), &n, nullptr)) return false;
       if (n == 0) return true;
-      if (budget > 0) budget -= n;
+      budget.Spend(static_cast<std::size_t>(n));
       onPiece(std::string_view(buffer.data(), n));
     }
   } catch (const std::bad_alloc&) {
@@ -262,8 +246,8 @@ bool WriteFileAtomically(const std::u16string& path, const std::function<bool(co
       return false;
     }
 
-    long long budget = g_writeLimit.load();
-    bool ok = Produce(produce, [&](std::string_view piece) { return WriteAll(h.get(), piece.data(), piece.size(), budget); });
+    detail::IoBudget budget(g_writeLimit.load());
+    bool ok = detail::Produce(produce, [&](std::string_view piece) { return WriteAll(h.get(), piece.data(), piece.size(), budget); });
     ok = ok && FlushFileBuffers(h.get());
     ok = h.Close() && ok;
     ok = ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

@@ -42,16 +42,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Runs "$@" every 0.2 s until it succeeds; false when the deadline (seconds) passes first.
-poll() {
-  local secs=$1 end
-  shift
-  end=$((SECONDS + secs))
-  until "$@"; do
-    ((SECONDS < end)) || return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=tests/wine/poll.sh
+source "$SRC/tests/wine/poll.sh"
 
 CXX=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 "$CXX" -std=c++20 -O1 -municode -static -o "$WORK/hold.exe" "$SRC/tests/wine/hold.cpp" || exit 1

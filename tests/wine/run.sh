@@ -51,16 +51,8 @@ expect_bytes() {  # expect_bytes WHAT FILE BYTES
   expect_file "$1" "$2" "$want"
 }
 
-# Runs "$@" every 0.2 s until it succeeds; false when the deadline (seconds) passes first.
-poll() {
-  local secs=$1 end
-  shift
-  end=$((SECONDS + secs))
-  until "$@"; do
-    ((SECONDS < end)) || return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=tests/wine/poll.sh
+source "$SRC/tests/wine/poll.sh"
 
 echo "building inspect.exe with the windows build's compiler"
 CXX=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt")

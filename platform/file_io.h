@@ -1,0 +1,43 @@
+// Shared by the platform's file code; not part of the public interface: the size of the pieces a
+// file is read in, the guard around a producer of file content, and the test hooks that make a
+// file's reads or writes stop early, the way a failing or a full disk would.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <new>
+
+#include "platform/system.h"
+
+namespace quorrin::platform::detail {
+
+inline constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
+// Runs a producer of file content; running out of memory while it works is a failed write like any
+// other, so that the temporary file is still removed.
+inline bool Produce(const std::function<bool(const PieceWriter& put)>& produce, const PieceWriter& put) {
+  try {
+    return produce(put);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// What a test limit still lets through of one file's reads or writes; a negative limit is none.
+class IoBudget {
+ public:
+  explicit IoBudget(long long limit) : left_(limit) {}
+  // How many of `size` bytes may go through now (all of them without a limit).
+  std::size_t Allow(std::size_t size) const {
+    return left_ < 0 || static_cast<unsigned long long>(left_) >= size ? size : static_cast<std::size_t>(left_);
+  }
+  // Counts bytes that went through.
+  void Spend(std::size_t n) {
+    if (left_ >= 0) left_ -= static_cast<long long>(n);
+  }
+
+ private:
+  long long left_;
+};
+
+}  // namespace quorrin::platform::detail
