@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/codec.h"
@@ -194,7 +195,7 @@ struct GatheredLines {
 
 }  // namespace
 
-LineDecoder::LineDecoder(const std::function<void(std::u16string_view)>& onLine) : onLine_(onLine) {}
+LineDecoder::LineDecoder(std::function<void(std::u16string_view)> onLine) : onLine_(std::move(onLine)) {}
 
 void LineDecoder::Feed(std::string_view piece) {
   // The bytes carried over hold no line break, but for a last unit held back.

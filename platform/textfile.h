@@ -29,7 +29,7 @@ TextEncoding DecodeLines(std::string_view bytes, const std::function<void(std::u
 // pair. onLine must outlive the decoder.
 class LineDecoder {
  public:
-  explicit LineDecoder(const std::function<void(std::u16string_view)>& onLine);
+  explicit LineDecoder(std::function<void(std::u16string_view)> onLine);
   // Hands onLine every line the bytes so far complete.
   void Feed(std::string_view piece);
   // Hands onLine what is left (a last line without a break) and returns the encoding used.
@@ -40,7 +40,7 @@ class LineDecoder {
   std::size_t CutAfterLastBreak(std::string_view data, std::size_t seen) const;
   void Decode(std::string_view bytes, bool atEnd);
 
-  const std::function<void(std::u16string_view)>& onLine_;
+  std::function<void(std::u16string_view)> onLine_;  // its own copy: a temporary lambda may be passed
   std::string carry_;    // bytes not decoded yet
   std::u16string text_;  // one decoded chunk, reused
   bool known_ = false;   // the mark has been looked for

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +74,7 @@ void CheckPiecewiseDecoding(std::string_view bytes) {
   using quorrin::platform::TextEncoding;
   std::vector<std::u16string> whole, pieces;
   const TextEncoding once = quorrin::platform::DecodeLines(bytes, [&](std::u16string_view l) { whole.emplace_back(l); });
-  const std::function<void(std::u16string_view)> collect = [&](std::u16string_view l) { pieces.emplace_back(l); };
-  quorrin::platform::LineDecoder decoder(collect);
+  quorrin::platform::LineDecoder decoder([&](std::u16string_view l) { pieces.emplace_back(l); });
   unsigned state = static_cast<unsigned>(bytes.size()) * 2654435761u + (bytes.empty() ? 0u : static_cast<unsigned char>(bytes[0]));
   for (std::size_t pos = 0; pos < bytes.size();) {
     state = state * 1103515245u + 12345u;

@@ -81,6 +81,7 @@ class Form1Test : public ::testing::Test {
   void TearDown() override {
     form_.reset();
     platform::SetWriteLimitForTesting(-1);
+    platform::SetReadLimitForTesting(-1);
     forms::Application::Instance().SetExeName(u"");
     fs::remove_all(dir_);
   }
@@ -260,6 +261,27 @@ TEST_F(Form1Test, SettingsThatCannotBeWrittenLeaveNoSettingsFile) {
   f.Button1.Click();
   EXPECT_FALSE(fs::exists(Dat()));
   EXPECT_TRUE(f.Closed());
+}
+
+// A selection the tool could not read (another program held the file, or the disk failed) gets no
+// answer: "hd" alone would make the host erase everything it handed over. OK still stores the
+// settings; an empty exchange file that reads fine is still answered.
+TEST_F(Form1Test, OkLeavesAnExchangeFileThatCouldNotBeReadAsTheHostWroteIt) {
+  WriteBytes(Temp(), kExchange);
+  platform::SetReadLimitForTesting(10);
+  TForm1& f = ShowForm();
+  platform::SetReadLimitForTesting(-1);
+  EXPECT_EQ(f.LabelM.Caption(), u"文字：0");
+  f.MoveTo(70, 60);
+  f.Button1.Click();
+  EXPECT_TRUE(f.Closed());
+  EXPECT_EQ(ReadBytes(Temp()), kExchange);
+  EXPECT_EQ(ReadBytes(Dat()), kBom + "70\r\n60\r\n0\r\n");
+  form_.reset();
+
+  WriteBytes(Temp(), "");
+  ShowForm().Button1.Click();
+  EXPECT_EQ(ReadBytes(Temp()), ReferenceOutput("", 0));
 }
 
 TEST_F(Form1Test, LayoutMatchesTheDesign) {

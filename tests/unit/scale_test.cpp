@@ -12,6 +12,10 @@
 #include <functional>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/flip.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/internal.h"
@@ -45,7 +49,19 @@ double OneRun(const std::function<void()>& job) {
   return (cpu >= 0.05 ? cpu : wall) / count;
 }
 
+// glibc hands out blocks of 32 MiB and more as fresh mappings on every use, smaller ones from memory
+// it keeps, so only the larger size of a pair would pay the kernel's zeroing of new pages: on some
+// machines that alone made 4x the size cost 13x the time. With one fixed threshold both sizes reuse
+// the same memory and the ratio shows the code's own growth.
+void SteadyAllocator() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
+
 double BestSeconds(const std::function<void()>& job) {
+  SteadyAllocator();
   double best = 1e300;
   for (int run = 0; run < 3; ++run) best = std::min(best, OneRun(job));
   return best;
