@@ -13,6 +13,16 @@ namespace quorrin::platform::detail {
 
 inline constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 
+// The buffer for reading a file of `size` bytes (negative when the size is not known): one byte more
+// than the file, so that the read which finds its end needs no second buffer, and never more than a
+// piece. A settings file of twenty bytes then costs a page, not a mebibyte.
+inline std::size_t ReadBufferSize(long long size) {
+  constexpr std::size_t kSmallest = 4096;
+  if (size < 0 || static_cast<unsigned long long>(size) >= kReadPiece) return kReadPiece;
+  const std::size_t want = static_cast<std::size_t>(size) + 1;
+  return want < kSmallest ? kSmallest : want;
+}
+
 // Runs a producer of file content; running out of memory while it works is a failed write like any
 // other, so that the temporary file is still removed.
 inline bool Produce(const std::function<bool(const PieceWriter& put)>& produce, const PieceWriter& put) {

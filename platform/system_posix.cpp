@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <memory>
 #include <new>
 
 #include "platform/codec.h"
@@ -246,22 +247,23 @@ bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    std::string buffer(detail::kReadPiece, '\0');
+    const std::size_t size = detail::ReadBufferSize(S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
     detail::IoBudget budget(g_readLimit.load());
     for (;;) {
-      const std::size_t want = budget.Allow(buffer.size());
+      const std::size_t want = budget.Allow(size);
       if (want == 0) {
         errno = EIO;
         return false;
       }
-      const ssize_t n = ::read(fd, buffer.data(), want);
+      const ssize_t n = ::read(fd, buffer.get(), want);
       if (n < 0) {
         if (errno == EINTR) continue;
         return false;
       }
       if (n == 0) return true;
       budget.Spend(static_cast<std::size_t>(n));
-      onPiece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      onPiece(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
     }
   } catch (const std::bad_alloc&) {
     return false;
