@@ -323,14 +323,23 @@ bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& line
   }
 }
 
-bool EncodeLines(const Utf8Lines& lines, SaveEncoding enc, std::string& out) {
-  out.clear();
-  // Sized once, to at least what it will hold: a buffer that outgrew its reservation would be copied
-  // into one twice its size, both beside the lines. No character takes more bytes in the ANSI code
-  // page than in UTF-8.
+namespace {
+
+// At least the bytes the lines take in the file: a mark and each line with its break. No character
+// takes more bytes in the ANSI code page than in UTF-8.
+std::size_t EncodedSizeBound(const Utf8Lines& lines) {
   std::size_t bytes = 3 + 2 * lines.count;
   for (std::size_t i = 0; i < lines.count; ++i) bytes += lines.length[i];
-  out.reserve(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+bool EncodeLines(const Utf8Lines& lines, SaveEncoding enc, std::string& out) {
+  out.clear();
+  // Sized once: a buffer that outgrew its reservation would be copied into one twice its size, both
+  // beside the lines.
+  out.reserve(EncodedSizeBound(lines));
   return ProduceLines(lines, enc, out, SIZE_MAX, [](std::string&) { return true; });
 }
 
@@ -341,8 +350,9 @@ bool EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding en
 bool SaveTextLines(const std::u16string& path, const Utf8Lines& lines, SaveEncoding enc) {
   try {
     return WriteFileAtomically(path, [&](const PieceWriter& put) {
+      // A piece and the lines that complete it, or less for a small file.
       std::string stage;
-      stage.reserve(kPieceBytes + kPieceBytes / 8);
+      stage.reserve(std::min(EncodedSizeBound(lines), kPieceBytes + kPieceBytes / 8));
       return ProduceLines(lines, enc, stage, kPieceBytes, [&](std::string& piece) {
         const bool ok = put(piece);
         piece.clear();
