@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/codec.h"
+#include "platform/system.h"
 
 namespace quorrin {
 
@@ -113,6 +114,7 @@ void TLineArray::Reserve(std::size_t bytes) {
   if (moved == nullptr) throw std::bad_alloc();
   text_ = static_cast<char*>(moved);
   capacity_ = grown;
+  platform::AdviseLargePages(text_, capacity_);
 }
 
 }  // namespace quorrin

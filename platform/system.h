@@ -2,6 +2,7 @@
 // and the Esc key. Portable header; the realisations live in system_win32.cpp and system_posix.cpp.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,12 @@ bool EscKeyDown();
 // Tests replace the Esc probe (nullptr restores the real one).
 using EscProbe = bool (*)();
 void SetEscProbe(EscProbe probe);
+
+// Asks the system to back a large block of memory (several megabytes) with huge pages where it offers
+// them on request, so that touching it costs a fault per 2 MiB rather than per 4 KiB. Only the whole
+// huge pages inside the block are concerned; nothing happens elsewhere, for small blocks, or when the
+// system declines.
+void AdviseLargePages(void* block, std::size_t size) noexcept;
 
 // Tests make the next writes fail after `bytes` bytes (simulating a full disk); -1 turns it off.
 void SetWriteLimitForTesting(long long bytes);

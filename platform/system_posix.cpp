@@ -2,6 +2,7 @@
 // library's iconv (the tool's users and texts are Japanese), /proc/self/exe, and no Esc key.
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -316,6 +318,20 @@ bool WriteFileAtomically(const std::u16string& path, const std::function<bool(co
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+void AdviseLargePages(void* block, std::size_t size) noexcept {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (block == nullptr || size < 2 * kHuge) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (start + size) & ~(kHuge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)size;
+#endif
 }
 
 std::u16string ExecutablePath() {

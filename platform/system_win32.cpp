@@ -223,6 +223,9 @@ bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::
   }
 }
 
+// Large pages on Windows need a privilege the user rarely holds; the system's own paging stays.
+void AdviseLargePages(void*, std::size_t) noexcept {}
+
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
   return WriteFileAtomically(path, [bytes](const PieceWriter& put) { return put(bytes); });
 }
