@@ -26,7 +26,7 @@ TextEncoding DecodeLines(std::string_view bytes, const std::function<void(std::u
 // Decodes text handed over piece by piece, as DecodeLines decodes it in one buffer: the byte-order
 // mark is looked for in the first bytes, each piece is decoded up to its last complete line, and the
 // unfinished rest waits for the next piece, so that no piece boundary cuts a character or a CR LF
-// pair. onLine must outlive the decoder.
+// pair. The decoder keeps its own copy of onLine; what onLine refers to must outlive it.
 class LineDecoder {
  public:
   explicit LineDecoder(std::function<void(std::u16string_view)> onLine);
@@ -40,7 +40,7 @@ class LineDecoder {
   std::size_t CutAfterLastBreak(std::string_view data, std::size_t seen) const;
   void Decode(std::string_view bytes, bool atEnd);
 
-  std::function<void(std::u16string_view)> onLine_;  // its own copy: a temporary lambda may be passed
+  std::function<void(std::u16string_view)> onLine_;
   std::string carry_;    // bytes not decoded yet
   std::u16string text_;  // one decoded chunk, reused
   bool known_ = false;   // the mark has been looked for
