@@ -1,7 +1,9 @@
 // The text base-point flip. A text's box runs along its direction vector; the base-point code names
-// one of nine points of that box. Flipping swaps the code for its mirror and moves the insertion point
+// one of nine points of that box. Moving the base point swaps the code and moves the insertion point
 // by the difference of the two box offsets, turned into the text's direction, so the characters stay.
 #include "app/flip.h"
+
+#include <cmath>
 
 #include "util/MyFunc.h"
 
@@ -27,6 +29,18 @@ void BoxOffset(int32_t code, double span, double height, double& ox, double& oy)
   }
 }
 
+template <class NewCode>
+int32_t MoveAll(TJGdata& jg, NewCode newCode, const std::function<void(int32_t, int32_t)>& onText) {
+  int32_t changed = 0;
+  const int32_t count = jg.EntTextN;
+  for (int32_t i = 0; i < count; ++i) {
+    if (onText) onText(i + 1, count);
+    TJwwEntText& t = jg.EntText[static_cast<std::size_t>(i)];
+    if (MoveTextBasePoint(t, newCode(t.cc), TextCoordinateScale(jg, t))) ++changed;
+  }
+  return changed;
+}
+
 }  // namespace
 
 int32_t FlippedCode(int32_t code, int32_t stp) {
@@ -41,10 +55,20 @@ int32_t FlippedCode(int32_t code, int32_t stp) {
   }
 }
 
-bool FlipTextBasePoint(TJwwEntText& t, int32_t stp) {
+double TextCoordinateScale(const TJGdata& jg, const TJwwEntText& t) {
+  if (jg.Zusun) return 1;
+  const int32_t group = t.att.LGrp;
+  if (group < 0 || group >= static_cast<int32_t>(jg.LGrpScale.size())) return 1;
+  const double scale = jg.LGrpScale[static_cast<std::size_t>(group)];
+  return std::isfinite(scale) && scale > 0 ? scale : 1;
+}
+
+bool MoveTextBasePoint(TJwwEntText& t, int32_t newCode, double scale) {
+  if (newCode == t.cc || newCode < 0 || newCode > 8) return false;
   const double angle = VectorAngle(t.x2, t.y2);
-  const double span = TextSpan(t.st, t.mw, t.md);
-  const double height = t.mh;
+  // Multiplying by a scale of 1 is exact, so files with "bz" keep their bytes.
+  const double span = TextSpan(t.st, t.mw, t.md) * scale;
+  const double height = t.mh * scale;
 
   double ox = 0, oy = 0;
   BoxOffset(t.cc, span, height, ox, oy);
@@ -54,9 +78,6 @@ bool FlipTextBasePoint(TJwwEntText& t, int32_t stp) {
   // the same two steps, or their outputs would differ in the last digit.
   const double cornerX = t.x1 + rx;
   const double cornerY = t.y1 + ry;
-
-  const int32_t newCode = FlippedCode(t.cc, stp);
-  if (newCode == t.cc) return false;
 
   double nx = 0, ny = 0;
   BoxOffset(newCode, span, height, nx, ny);
@@ -68,14 +89,16 @@ bool FlipTextBasePoint(TJwwEntText& t, int32_t stp) {
   return true;
 }
 
+bool FlipTextBasePoint(TJwwEntText& t, int32_t stp, double scale) {
+  return MoveTextBasePoint(t, FlippedCode(t.cc, stp), scale);
+}
+
 int32_t FlipAllTexts(TJGdata& jg, int32_t stp, const std::function<void(int32_t, int32_t)>& onText) {
-  int32_t changed = 0;
-  const int32_t count = jg.EntTextN;
-  for (int32_t i = 0; i < count; ++i) {
-    if (onText) onText(i + 1, count);
-    if (FlipTextBasePoint(jg.EntText[static_cast<std::size_t>(i)], stp)) ++changed;
-  }
-  return changed;
+  return MoveAll(jg, [stp](int32_t code) { return FlippedCode(code, stp); }, onText);
+}
+
+int32_t SetAllTexts(TJGdata& jg, int32_t newCode, const std::function<void(int32_t, int32_t)>& onText) {
+  return MoveAll(jg, [newCode](int32_t) { return newCode; }, onText);
 }
 
 void EmitFlippedSelection(TJGdata& jg) {

@@ -14,14 +14,28 @@ namespace quorrin {
 // The base-point code that code becomes under flip type stp (codes outside 0..8 stay).
 int32_t FlippedCode(int32_t code, int32_t stp);
 
-// Mirrors one text's base point for flip type stp and moves its insertion point so that the
-// characters stay where they were. A text whose code does not change is not touched at all.
-// Returns true when the record changed.
-bool FlipTextBasePoint(TJwwEntText& t, int32_t stp);
+// The factor from a text's sizes (paper mm) to the unit of its coordinates. With "bz" the host
+// writes coordinates in paper mm too (1); without it, in drawing units: paper mm times the scale
+// of the text's layer group from "hs" (1 for a group outside 0..15 or a scale that is not a finite
+// number above 0).
+double TextCoordinateScale(const TJGdata& jg, const TJwwEntText& t);
 
-// Flips every entry of jg.EntText in array order. onText(i, n), when given, runs before text i
-// (1-based) of n is handled, so a window can show progress. Returns the number of texts changed.
+// Gives the text base-point code newCode (0..8) and moves its insertion point so that the
+// characters stay where they were; scale as TextCoordinateScale. A text already at newCode, or a
+// newCode outside 0..8, leaves the record untouched. Returns true when the record changed.
+bool MoveTextBasePoint(TJwwEntText& t, int32_t newCode, double scale = 1);
+
+// Mirrors one text's base point for flip type stp (MoveTextBasePoint to FlippedCode).
+bool FlipTextBasePoint(TJwwEntText& t, int32_t stp, double scale = 1);
+
+// Flips every entry of jg.EntText in array order, each with its own coordinate scale. onText(i, n),
+// when given, runs before text i (1-based) of n is handled, so a window can show progress. Returns
+// the number of texts changed.
 int32_t FlipAllTexts(TJGdata& jg, int32_t stp, const std::function<void(int32_t, int32_t)>& onText = {});
+
+// Moves the base point of every entry of jg.EntText to code newCode (0..8), as FlipAllTexts does
+// for a flip. Returns the number of texts changed.
+int32_t SetAllTexts(TJGdata& jg, int32_t newCode, const std::function<void(int32_t, int32_t)>& onText = {});
 
 // Appends "hd" and re-emits the whole selection with no overrides: the output of OK.
 void EmitFlippedSelection(TJGdata& jg);

@@ -2,6 +2,7 @@
 REM #jww
 REM #cd
 REM #zc
+REM #bz
 REM #h3
 REM #hc Šî“_‚ðã‰º”½“]‚·‚é•¶Žš‚ð‘I‘ð‚µ‚Ä‚­‚¾‚³‚¢
 REM #e
