@@ -56,10 +56,10 @@ bool EscKeyDown();
 using EscProbe = bool (*)();
 void SetEscProbe(EscProbe probe);
 
-// Asks the system to back a large block of memory (several megabytes) with huge pages where it offers
-// them on request, so that touching it costs a fault per 2 MiB rather than per 4 KiB. Only the whole
-// huge pages inside the block are concerned; nothing happens elsewhere, for small blocks, or when the
-// system declines.
+// Asks the system to back a large block of memory with huge pages where it offers them on request, so
+// that touching it costs a fault per 2 MiB rather than per 4 KiB. Only the whole huge pages inside the
+// block are concerned; nothing happens elsewhere, for blocks smaller than one, or when the system
+// declines.
 void AdviseLargePages(void* block, std::size_t size) noexcept;
 
 // Tests make the next writes fail after `bytes` bytes (simulating a full disk); -1 turns it off.
