@@ -236,9 +236,10 @@ int RunFlip(const FlipOptions& options) {
                                     options.verbose, output) &&
               os::WriteStandardOutput(bytes, reason);
   } else {
-    written = os::SaveReplacing(
-        target, [&](const platform::PieceWriter& put) { return WriteFlippedSelection(jg, put, options.verbose, output); },
-        reason);
+    const auto produce = [&](const platform::PieceWriter& put) {
+      return WriteFlippedSelection(jg, put, options.verbose, output);
+    };
+    written = os::SaveReplacing(target, produce, reason);
   }
   if (!written) {
     if (output.unrepresentable) {

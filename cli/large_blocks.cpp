@@ -2,8 +2,8 @@
 // large drawing. Touched 4 KiB at a time, every page costs the kernel a fault, and on some machines
 // the faults take as long as the work. This program's own operator new therefore asks for huge pages
 // for every block of a huge page (2 MiB) or more; where the system offers them on request, a
-// 1,000,000-entity file takes about a fourteenth of the faults. The blocks still come from the C library's
-// allocator and go back with free, so nothing else changes. Sanitizer builds keep their own.
+// 1,000,000-entity file takes about a fourteenth of the faults. The blocks still come from the C
+// library's allocator and go back with free, so nothing else changes. Sanitizer builds keep their own.
 #include <malloc.h>
 
 #include <cstdint>

@@ -200,7 +200,10 @@ std::string LargeDrawing(int entities) {
     switch (i % 9) {
       case 0: text += "lc" + std::to_string(1 + i % 3) + "\r\n" + n + " 0 " + m + ".25 1\r\n"; break;
       case 1: text += "z1\r\nz3\r\n" + n + " 1 " + n + " 1\r\n"; break;  // degenerate
-      case 2: text += "cc" + std::to_string(i % 9) + "\r\nch " + n + " " + m + " 1 0 \"\xE9\x80\x9A\xE3\x82\x8A " + n + "\r\n"; break;
+      case 2:
+        text += "cc" + std::to_string(i % 9) + "\r\n";
+        text += "ch " + n + " " + m + " 1 0 \"\xE9\x80\x9A\xE3\x82\x8A " + n + "\r\n";
+        break;
       case 3: text += "msg\r\n0 0 " + m + " 4\r\ncs 1 1 1 0 \"" + m + "\r\n"; break;
       case 4: text += "pl\r\n" + n + " 0 1 1\r\n1 1 2 " + m + "\r\n#\r\n"; break;
       case 5: text += "ci " + n + " " + m + " 3\r\n"; break;

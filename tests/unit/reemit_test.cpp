@@ -425,8 +425,8 @@ void AddMixedSelection(TJGdata& d, int entities) {
         break;
       }
       case 3:
-        AddText(d, att, static_cast<int32_t>(next(3)), 3, 3, 0, static_cast<int32_t>(next(9)),
-                next(2) ? u"F" : u"G", u"\u901A\u308A\u82AF " + std::u16string(1, static_cast<char16_t>(u'A' + next(26))));
+        AddText(d, att, static_cast<int32_t>(next(3)), 3, 3, 0, static_cast<int32_t>(next(9)), next(2) ? u"F" : u"G",
+                u"\u901A\u308A\u82AF " + std::u16string(1, static_cast<char16_t>(u'A' + next(26))));
         break;
       case 4: {
         auto& dm = Add(d, 7, d.EntDim, d.EntDimN, att);

@@ -481,7 +481,8 @@ TEST(TextFileSave, EncoderInPiecesGivesTheBytesOfOneCall) {
     }
   }
   // No lines at all: the mark alone in UTF-8, nothing (and no call of put) in the ANSI code page.
-  for (const auto& [enc, bytes] : {std::pair{SaveEncoding::Utf8Bom, "\xEF\xBB\xBF"s}, std::pair{SaveEncoding::Ansi, ""s}}) {
+  for (const auto& [enc, bytes] :
+       {std::pair{SaveEncoding::Utf8Bom, "\xEF\xBB\xBF"s}, std::pair{SaveEncoding::Ansi, ""s}}) {
     int calls = 0;
     std::string got;
     LineEncoder encoder(enc, [&](std::string_view p) { ++calls; got += p; return true; });
