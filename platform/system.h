@@ -25,7 +25,7 @@ bool IsRegularFile(const std::u16string& path);
 bool RemoveFile(const std::u16string& path);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
-// Reads a file from start to end in pieces of at most a mebibyte, handing each to onPiece in order
+// Reads a file from start to end in pieces of at most 256 KiB, handing each to onPiece in order
 // (the view is valid only during the call). False when the file cannot be opened or a read fails;
 // pieces handed out before a failed read stay handed out.
 bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::string_view piece)>& onPiece);

@@ -180,7 +180,8 @@ TEST(TextFileLoad, FilesReadInPiecesSplitLikeOneBuffer) {
   for (TextEncoding enc : kAllEncodings) {
     const std::size_t mark = enc == TextEncoding::Utf8 ? 3 : enc == TextEncoding::Ansi ? 0 : 2;
     const std::size_t width = enc == TextEncoding::Utf16LE || enc == TextEncoding::Utf16BE ? 2 : 1;
-    const std::size_t atBoundary = ((std::size_t{1} << 20) - mark) / width;
+    // The file is read in pieces of 256 KiB: the first boundary falls here.
+    const std::size_t atBoundary = ((std::size_t{1} << 18) - mark) / width;
     for (std::size_t prefix = atBoundary - 3; prefix <= atBoundary + 1; ++prefix) {
       for (const auto& middle : middles) {
         std::vector<Piece> file = {Ascii("a\r\n"), Ascii(std::string(prefix - 3, 'x'))};
