@@ -41,4 +41,8 @@ void InstallInterruptCleanup();
 
 // Writes one line (a line break is added) to standard error in the console's encoding.
 void PrintError(const std::u16string& line);
+
+// Writes text to standard output in the console's encoding (the help, which names base points in
+// Japanese); false when it could not be written.
+bool PrintOutput(const std::u16string& text);
 }  // namespace quorrin::cli::os

@@ -112,4 +112,9 @@ void PrintError(const std::u16string& line) {
   std::fflush(stderr);
 }
 
+bool PrintOutput(const std::u16string& text) {
+  const std::string bytes = platform::ToUtf8(text);
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+}
+
 }  // namespace quorrin::cli::os

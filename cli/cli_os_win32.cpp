@@ -108,21 +108,27 @@ void InstallInterruptCleanup() {
   SetConsoleCtrlHandler(&RemovePendingOnInterrupt, TRUE);
 }
 
-void PrintError(const std::u16string& line) {
-  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+namespace {
+
+// A console gets the text as UTF-16; a redirected stream the ANSI code page, as other console
+// programs write (UTF-8 if it cannot hold the text). The stream is in text mode and turns the line
+// feed into CR LF itself.
+bool WriteToStream(DWORD which, FILE* stream, const std::u16string& text) {
+  HANDLE handle = GetStdHandle(which);
   DWORD mode = 0;
-  // stderr is in text mode and turns the line feed into CR LF itself.
-  const std::u16string text = line + u"\n";
-  if (GetConsoleMode(err, &mode)) {
+  if (GetConsoleMode(handle, &mode)) {
     DWORD written = 0;
-    WriteConsoleW(err, text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return;
+    return WriteConsoleW(handle, text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr) != 0;
   }
-  // Redirected: the ANSI code page, as other console programs write; UTF-8 if it cannot hold the text.
   std::string bytes;
   if (!platform::Utf16ToAnsi(text, bytes)) bytes = platform::ToUtf8(text);
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  std::fflush(stderr);
+  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0;
 }
+
+}  // namespace
+
+void PrintError(const std::u16string& line) { WriteToStream(STD_ERROR_HANDLE, stderr, line + u"\n"); }
+
+bool PrintOutput(const std::u16string& text) { return WriteToStream(STD_OUTPUT_HANDLE, stdout, text); }
 
 }  // namespace quorrin::cli::os

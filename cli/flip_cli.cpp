@@ -42,6 +42,42 @@ bool ParseType(std::u16string_view value, int32_t& type) {
   return false;
 }
 
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool SameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+// Base points by code (0..8, also typed with full-width digits, as a Japanese input method gives
+// them), by name in either spelling of centre, or by the host's own Japanese names.
+bool ParseBasePoint(std::u16string_view value, int32_t& code) {
+  if (value.size() == 1 && ((value[0] >= u'0' && value[0] <= u'8') || (value[0] >= u'\uFF10' && value[0] <= u'\uFF18'))) {
+    code = value[0] >= u'\uFF10' ? value[0] - u'\uFF10' : value[0] - u'0';
+    return true;
+  }
+  struct Name {
+    std::u16string_view english, american, japanese;
+  };
+  static constexpr Name kNames[9] = {
+      {u"lower-left", u"lower-left", u"左下"},      {u"lower-centre", u"lower-center", u"中下"},
+      {u"lower-right", u"lower-right", u"右下"},    {u"middle-left", u"middle-left", u"左中"},
+      {u"centre", u"center", u"中中"},              {u"middle-right", u"middle-right", u"右中"},
+      {u"upper-left", u"upper-left", u"左上"},      {u"upper-centre", u"upper-center", u"中上"},
+      {u"upper-right", u"upper-right", u"右上"},
+  };
+  for (int32_t i = 0; i < 9; ++i) {
+    const Name& n = kNames[i];
+    if (SameIgnoringAsciiCase(value, n.english) || SameIgnoringAsciiCase(value, n.american) || value == n.japanese) {
+      code = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 void Report(const std::u16string& message) { os::PrintError(std::u16string(kProgram) + u": " + message); }
 
 // The first token of a line, the way the writer starts its lines: up to the first blank.
@@ -70,11 +106,18 @@ TJGdata* g_container = nullptr;
 
 std::string UsageText() {
   return "usage: quorrin-flip --type TYPE [--output OUT] [--verbose] FILE\n"
+         "       quorrin-flip --set POS [--output OUT] [--verbose] FILE\n"
          "\n"
          "Flips the base point of every text in the Jw_cad exchange file FILE (JWC_TEMP.TXT) and\n"
-         "writes the selection back, exactly as pressing OK in Quorrin's window does.\n"
+         "writes the selection back, exactly as pressing OK in Quorrin's window does. With --set,\n"
+         "every text gets the base point POS instead. Either way each text's insertion point moves\n"
+         "with its base point, so the characters stay where they were.\n"
          "\n"
          "  -t, --type TYPE    lr (or 0): left-right; ud (or 1): up-down; both (or 2): both\n"
+         "  -s, --set POS      0-8, or lower-left, lower-centre, lower-right, middle-left, centre,\n"
+         "                     middle-right, upper-left, upper-centre, upper-right (centre may be\n"
+         "                     spelt center),\n"
+         "                     or the host's names \u5DE6\u4E0B \u4E2D\u4E0B \u53F3\u4E0B \u5DE6\u4E2D \u4E2D\u4E2D \u53F3\u4E2D \u5DE6\u4E0A \u4E2D\u4E0A \u53F3\u4E0A\n"
          "  -o, --output OUT   write the result to OUT and leave FILE as it is; - is standard output\n"
          "  -v, --verbose      print one line: texts read, base points changed, entities written\n"
          "  -h, --help         print this help\n"
@@ -86,6 +129,7 @@ std::string UsageText() {
 
 std::string ParseArguments(const std::vector<std::u16string>& args, FlipOptions& options) {
   bool typeGiven = false;
+  bool setGiven = false;
   bool inputGiven = false;
   bool optionsEnded = false;
 
@@ -137,6 +181,12 @@ std::string ParseArguments(const std::vector<std::u16string>& args, FlipOptions&
       if (!ParseType(t, options.type))
         return "bad flip type '" + Narrow(t) + "' (expected lr, ud, both, 0, 1 or 2)";
       typeGiven = true;
+    } else if (name == u"-s" || name == u"--set") {
+      std::u16string s;
+      if (!takeValue(s)) return "option " + Narrow(name) + " needs a value: a base point, 0-8 or a name";
+      if (!ParseBasePoint(s, options.setCode))
+        return "bad base point '" + Narrow(s) + "' (expected 0-8, lower-left ... upper-right, or \u5DE6\u4E0B ... \u53F3\u4E0A)";
+      setGiven = true;
     } else if (name == u"-o" || name == u"--output") {
       if (!takeValue(options.output) || options.output.empty()) return "option " + Narrow(name) + " needs a file name";
     } else {
@@ -147,7 +197,9 @@ std::string ParseArguments(const std::vector<std::u16string>& args, FlipOptions&
   }
 
   if (options.help || options.version) return {};
-  if (!typeGiven) return "missing --type (lr, ud or both)";
+  if (typeGiven && setGiven) return "--type and --set cannot be used together";
+  if (!typeGiven && !setGiven) return "missing --type (lr, ud or both) or --set POS";
+  if (setGiven) options.type = -1;
   if (!inputGiven) return "missing FILE (the exchange file, or - for standard input)";
   return {};
 }
@@ -223,7 +275,8 @@ int RunFlip(const FlipOptions& options) {
 
   jg.S_Init();
   const int32_t textsRead = jg.EntTextN;
-  const int32_t changed = FlipAllTexts(jg, options.type);
+  const int32_t changed =
+      options.setCode >= 0 ? SetAllTexts(jg, options.setCode) : FlipAllTexts(jg, options.type);
 
   const std::u16string targetName = toStdout ? std::u16string(u"standard output") : Quoted(target);
   FlipOutput output;
@@ -266,10 +319,7 @@ int Main(const std::vector<std::u16string>& args) {
     Report(platform::FromUtf8(error) + u" (see quorrin-flip --help)");
     return kExitUsage;
   }
-  if (options.help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
-  }
+  if (options.help) return os::PrintOutput(platform::FromUtf8(UsageText())) ? kExitOk : kExitFailure;
   if (options.version) {
     std::fputs("quorrin-flip " QUORRIN_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;

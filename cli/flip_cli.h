@@ -18,7 +18,8 @@ inline constexpr int kExitUsage = 2;
 
 // What the command line asked for.
 struct FlipOptions {
-  int32_t type = -1;        // 0 left-right, 1 up-down, 2 both
+  int32_t type = -1;        // 0 left-right, 1 up-down, 2 both; -1 when --set is given instead
+  int32_t setCode = -1;     // --set: the base point every text gets, 0..8; -1 when flipping
   std::u16string input;     // the exchange file; "-" is standard input
   std::u16string output;    // where the result goes; empty means back into input; "-" is standard output
   bool verbose = false;
@@ -43,10 +44,10 @@ struct FlipOutput {
   bool unrepresentable = false;  // a character had no representation in the ANSI code page
 };
 
-// Re-emits the flipped selection ("hd", then S_EntAll with no overrides) and hands its bytes to put
-// piece by piece as they are made, exactly as SaveTempFile would write the whole command buffer
-// ("hq" when empty; UTF-8 with its mark when the input was UTF-8, else the ANSI code page; CR LF
-// after every line). False when put fails or a character cannot be represented in the ANSI code
+// Re-emits the selection once its texts are flipped or set ("hd", then S_EntAll with no overrides,
+// as EmitFlippedSelection does) and hands its bytes to put piece by piece as they are made, exactly
+// as SaveTempFile would write the whole command buffer ("hq" when empty; UTF-8 with its mark when
+// the input was UTF-8, else the ANSI code page; CR LF after every line). False when put fails or a character cannot be represented in the ANSI code
 // page; result tells which, and counts the entities written when countEntities is set.
 bool WriteFlippedSelection(TJGdata& jg, const platform::PieceWriter& put, bool countEntities, FlipOutput& result);
 

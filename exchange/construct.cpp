@@ -101,12 +101,6 @@ void FillCircleSolid(Record& e, int32_t colour, double ax, double ay, double ar,
   e.da = ada;
 }
 
-// The text of a dimension given without one: its length, rounded half up to the tolerance.
-std::u16string DimensionLengthText(double lx1, double ly1, double lx2, double ly2) {
-  const double length = PointDistance(lx1, ly1, lx2, ly2);
-  return FloatToText(std::trunc(length / kTolerance + 0.5) * kTolerance);
-}
-
 }  // namespace
 
 int32_t TJGdata::GetColorDisp(int32_t col) const {
@@ -288,7 +282,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   t.x2 = tx2;
   t.y2 = ty2;
   t.fo = w_Font;
-  t.st = use_length ? DimensionLengthText(lx1, ly1, lx2, ly2) : m;
+  t.st = use_length ? detail::DimensionLengthText(lx1, ly1, lx2, ly2) : m;
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {

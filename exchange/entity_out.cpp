@@ -37,18 +37,18 @@ void SendTextLine(TJGdata& d, std::u16string_view keyword, double x1, double y1,
   LineBuilder(keyword, 4, 2 + text.size()).Real(x1).Real(y1).Real(x2).Real(y2).Text(u" \"").Text(text).SendTo(d);
 }
 
-// The length of a dimension line rounded half up to a multiple of the tolerance, so that a length
-// that is whole up to floating-point noise reads as whole. A line so long that the sum of squares or
-// the quotient overflows keeps its plain length rather than turning into an infinity.
-double DimensionLength(double x1, double y1, double x2, double y2) {
+}  // namespace
+
+// The length rounded half up to a multiple of the tolerance, so that a length that is whole up to
+// floating-point noise reads as whole. A line so long that the sum of squares or the quotient
+// overflows keeps its plain length rather than turning into an infinity (which would read as 0).
+std::u16string detail::DimensionLengthText(double x1, double y1, double x2, double y2) {
   double length = PointDistance(x1, y1, x2, y2);
   if (!std::isfinite(length)) length = std::hypot(x2 - x1, y2 - y1);
   const double q = length / kTolerance + 0.5;
-  if (!std::isfinite(q)) return length;
-  return std::trunc(q) * kTolerance;
+  if (!std::isfinite(q)) return FloatToText(length);
+  return FloatToText(std::trunc(q) * kTolerance);
 }
-
-}  // namespace
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (SamePoint(x1, y1, x2, y2)) return;
@@ -121,8 +121,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   SendMem(std::u16string(u"msg"));
   LineBuilder(u"", 4).Real(lx1).Real(ly1).Real(lx2).Real(ly2).SendTo(*this);
   if (detail::IsBlankText(m)) {
-    const std::u16string length = FloatToText(DimensionLength(lx1, ly1, lx2, ly2));
-    SendTextLine(*this, u"cs", tx1, ty1, tx2, ty2, length);
+    SendTextLine(*this, u"cs", tx1, ty1, tx2, ty2, detail::DimensionLengthText(lx1, ly1, lx2, ly2));
   } else {
     SendTextLine(*this, u"cs", tx1, ty1, tx2, ty2, m);
   }

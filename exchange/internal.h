@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,11 @@ T& AppendEntry(std::vector<T>& array, int32_t& count) {
 }
 
 inline constexpr double kTolerance = 1e-10;
+
+// The text a dimension carries when its own text is blank: the length of its line, rounded to a
+// multiple of the tolerance. Both the output and the in-memory adder use it, so a dimension reads
+// the same whichever way it was made.
+std::u16string DimensionLengthText(double x1, double y1, double x2, double y2);
 
 // "<ＭＳ ゴシック>": the font the host holds before any font line (full-width M and S, an ordinary space).
 inline constexpr std::u16string_view kHostDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";

@@ -33,8 +33,9 @@ set(P "quorrin-flip: ")
 set(HINT " (see quorrin-flip --help)\n")
 
 # Usage errors: status 2, one line, nothing written.
-run(2 "" "${P}missing --type (lr, ud or both)${HINT}")
-run(2 "" "${P}missing --type (lr, ud or both)${HINT}" x.txt)
+run(2 "" "${P}missing --type (lr, ud or both) or --set POS${HINT}")
+run(2 "" "${P}missing --type (lr, ud or both) or --set POS${HINT}" x.txt)
+run(2 "" "${P}--type and --set cannot be used together${HINT}" --type lr --set 2 x.txt)
 run(2 "" "${P}bad flip type 'sideways' (expected lr, ud, both, 0, 1 or 2)${HINT}" --type sideways x.txt)
 run(2 "" "${P}option --type needs a value: lr, ud or both${HINT}" x.txt --type)
 run(2 "" "${P}missing FILE (the exchange file, or - for standard input)${HINT}" --type lr)
@@ -63,6 +64,21 @@ expect_same_bytes(${WORK}/out.txt ${DATA}/worked_example.ud.out)
 # --verbose: one line with texts read, base points changed, entities written.
 run(0 "" "${P}2 texts read, 1 base points changed, 2 entities written\n" --verbose -t 2 ${WORK}/in.txt -o ${WORK}/out.txt)
 expect_same_bytes(${WORK}/out.txt ${DATA}/worked_example.both.out)
+
+# --set: every text gets the base point, by code, name or the host's Japanese name; a text already
+# there keeps its line; the box of a text in a 1/100 group is scaled (no "bz").
+file(COPY_FILE ${DATA}/set_targets.txt ${WORK}/set.txt)
+run(0 "" "${P}4 texts read, 3 base points changed, 4 entities written\n" --set lower-right --verbose ${WORK}/set.txt)
+expect_same_bytes(${WORK}/set.txt ${DATA}/set_targets.lower-right.out)
+execute_process(COMMAND ${EXE} --set 中中 - -o - INPUT_FILE ${DATA}/set_targets.txt OUTPUT_FILE ${WORK}/set-centre.txt
+  RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+  message(SEND_ERROR "--set through the standard streams: status ${rc}, stderr '${err}'")
+endif()
+expect_same_bytes(${WORK}/set-centre.txt ${DATA}/set_targets.centre.out)
+run(0 "" "" -s 4 ${DATA}/set_targets.txt -o ${WORK}/set-4.txt)
+expect_same_bytes(${WORK}/set-4.txt ${DATA}/set_targets.centre.out)
+file(REMOVE ${WORK}/set.txt ${WORK}/set-centre.txt ${WORK}/set-4.txt)
 
 # Outputs that cannot be written: status 1, the reason, no file and no temporary file left.
 run(1 "" "${P}cannot write '${WORK}/nowhere/out.txt': No such file or directory\n"

@@ -58,8 +58,13 @@ TEST(CliArguments, UsageErrors) {
     std::string error;
   };
   const Row rows[] = {
-      {{}, "missing --type (lr, ud or both)"},
-      {{u"f.txt"}, "missing --type (lr, ud or both)"},
+      {{}, "missing --type (lr, ud or both) or --set POS"},
+      {{u"f.txt"}, "missing --type (lr, ud or both) or --set POS"},
+      {{u"--type", u"lr", u"--set", u"0", u"f.txt"}, "--type and --set cannot be used together"},
+      {{u"--set", u"9", u"f.txt"}, "bad base point '9' (expected 0-8, lower-left ... upper-right, or 左下 ... 右上)"},
+      {{u"--set", u"left", u"f.txt"}, "bad base point 'left' (expected 0-8, lower-left ... upper-right, or 左下 ... 右上)"},
+      {{u"--set=", u"f.txt"}, "bad base point '' (expected 0-8, lower-left ... upper-right, or 左下 ... 右上)"},
+      {{u"f.txt", u"-s"}, "option -s needs a value: a base point, 0-8 or a name"},
       {{u"--type", u"lr"}, "missing FILE (the exchange file, or - for standard input)"},
       {{u"--type", u"LR", u"f.txt"}, "bad flip type 'LR' (expected lr, ud, both, 0, 1 or 2)"},
       {{u"--type", u"3", u"f.txt"}, "bad flip type '3' (expected lr, ud, both, 0, 1 or 2)"},
@@ -80,6 +85,34 @@ TEST(CliArguments, UsageErrors) {
   EXPECT_TRUE(help.help);
   EXPECT_EQ(ParseArguments({u"--version"}, version), "");
   EXPECT_TRUE(version.version);
+}
+
+TEST(CliArguments, BasePointsByCodeEnglishAndJapaneseName) {
+  const char16_t* names[9][5] = {
+      {u"0", u"\uFF10", u"lower-left", u"Lower-Left", u"左下"},
+      {u"1", u"\uFF11", u"lower-centre", u"lower-center", u"中下"},
+      {u"2", u"\uFF12", u"lower-right", u"LOWER-RIGHT", u"右下"},
+      {u"3", u"\uFF13", u"middle-left", u"middle-left", u"左中"},
+      {u"4", u"\uFF14", u"centre", u"center", u"中中"},
+      {u"5", u"\uFF15", u"middle-right", u"middle-right", u"右中"},
+      {u"6", u"\uFF16", u"upper-left", u"upper-left", u"左上"},
+      {u"7", u"\uFF17", u"upper-centre", u"Upper-Center", u"中上"},
+      {u"8", u"\uFF18", u"upper-right", u"upper-right", u"右上"},
+  };
+  for (int32_t code = 0; code < 9; ++code) {
+    for (const char16_t* name : names[code]) {
+      FlipOptions o;
+      EXPECT_EQ(ParseArguments({u"--set", name, u"f.txt"}, o), "") << code;
+      EXPECT_EQ(o.setCode, code);
+      EXPECT_EQ(o.type, -1);
+    }
+  }
+  FlipOptions o;
+  EXPECT_EQ(ParseArguments({u"-s", u"右下", u"-o", u"out.txt", u"f.txt"}, o), "");
+  EXPECT_EQ(o.setCode, 2);
+  EXPECT_EQ(o.output, u"out.txt");
+  EXPECT_EQ(ParseArguments({u"--set=centre", u"f.txt"}, o), "");
+  EXPECT_EQ(o.setCode, 4);
 }
 
 TEST(CliReport, EntitiesAreCountedFromTheOutputLines) {
@@ -187,6 +220,35 @@ TEST(CliRun, EscHeldElsewhereDoesNotAbandonTheOutput) {
   EXPECT_NE(bytes.find("hd\r\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("ch 17 20 1 0 \"ABC\r\n"), std::string::npos) << bytes;
   std::filesystem::remove(path);
+}
+
+// Texts the host drew at 1/200 and handed out without "bz", so in drawing units. For each flip type
+// a hand-made output that the host showed with every text in place (the box scaled by the layer
+// group's scale) gives the codes and points quorrin-flip must write, to well under a pixel.
+TEST(CliRun, HostFileWithoutBzKeepsEveryTextInPlace) {
+  const std::u16string dir = platform::FromUtf8(QUORRIN_TEST_DATA "/host/");
+  const auto out = UniqueTemp("quorrin-host") += ".TXT";
+  for (const char16_t* type : {u"lr", u"ud", u"both"}) {
+    SCOPED_TRACE(platform::ToUtf8(type));
+    ASSERT_EQ(Main({u"--type", type, dir + u"nobz-host-in.txt", u"-o", out.u16string()}), kExitOk);
+    TJGdata got, want;
+    ASSERT_TRUE(got.OpenTempFile(out.u16string()));
+    ASSERT_TRUE(want.OpenTempFile(dir + u"nobz-" + type + u"-in-place.txt"));
+    ASSERT_EQ(got.EntTextN, 25);
+    ASSERT_EQ(got.EntTextN, want.EntTextN);
+    for (int32_t i = 0; i < got.EntTextN; ++i) {
+      const TJwwEntText& g = got.EntText[static_cast<std::size_t>(i)];
+      const TJwwEntText& w = want.EntText[static_cast<std::size_t>(i)];
+      EXPECT_EQ(g.st, w.st) << i;
+      EXPECT_EQ(g.no, w.no) << i;
+      EXPECT_EQ(g.cc, w.cc) << i;
+      EXPECT_NEAR(g.x1, w.x1, 1e-6) << i;
+      EXPECT_NEAR(g.y1, w.y1, 1e-6) << i;
+      EXPECT_EQ(g.x2, w.x2) << i;
+      EXPECT_EQ(g.y2, w.y2) << i;
+    }
+  }
+  std::filesystem::remove(out);
 }
 
 namespace {

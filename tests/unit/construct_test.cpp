@@ -447,7 +447,7 @@ TEST(ConstructAdders, TextTakesStyleFontAndBasePointFromTheWriteState) {
   EXPECT_EQ(d.EntText[2].no, 0);
 }
 
-TEST(ConstructAdders, DimensionTextDefaultsToTheRoundedLength) {
+TEST(ConstructAdders, DimensionTextDefaultsToTheRoundedLengthAsOutputWritesIt) {
   struct Row {
     double lx1, ly1, lx2, ly2;
     std::u16string_view m, stored;
@@ -460,12 +460,25 @@ TEST(ConstructAdders, DimensionTextDefaultsToTheRoundedLength) {
       {1, 1, 1, 3.00000000006, u"", u"2.0000000001"},      // rounded half up to 1e-10
       {0, 0, 0.12345678901249, 0, u"", u"0.123456789"},    // not to 15 digits
       {0, 0, 1e150, 0, u"", u"1E150"},                     // far beyond 1e-10 steps of precision
+      // Around the overflow of the sum of squares (about 1.34e154) and of the length itself.
+      {0, 0, 1.3e154, 0, u"", u"1.3E154"},
+      {0, 0, 1.35e154, 0, u"", u"1.35E154"},
+      {0, 0, 3e154, 4e154, u"", u"5E154"},
+      {-1e200, 0, 1e200, 0, u"", u"2E200"},
+      {0, 0, 3e300, 4e300, u"", u"5E300"},
+      {-1.5e308, 0, 1.5e308, 0, u"", u"0"},  // the length itself is beyond a Double
   };
   for (const auto& r : rows) {
     TJGdata d;
     d.A_Dim(r.lx1, r.ly1, r.lx2, r.ly2, 10, 20, 1, 0, std::u16string(r.m));
     ASSERT_EQ(d.EntDimN, 1);
-    EXPECT_EQ(d.EntDim[0].txt.st, r.stored);
+    EXPECT_EQ(d.EntDim[0].txt.st, r.stored) << r.lx2;
+    // Written out, the dimension carries the same text.
+    TJGdata out;
+    out.S_Init();
+    out.S_Dim(r.lx1, r.ly1, r.lx2, r.ly2, 10, 20, 1, 0, std::u16string(r.m));
+    ASSERT_EQ(out.t_MemN, 3);
+    EXPECT_EQ(out.t_Mem[2], u"cs 10 20 1 0 \"" + std::u16string(r.stored)) << r.lx2;
   }
 }
 

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <set>
 #include <vector>
 
 #include "app/flip.h"
 #include "test_access.h"
+#include "util/MyFunc.h"
 
 using namespace quorrin;
 
@@ -182,4 +186,149 @@ TEST(Flip, EmitStartsWithHdAndReemitsTheSelection) {
             (std::vector<std::u16string>{u"hd", u"bz", u"lg1", u"ly2", u"cn0 4 5 1 1", u"cc8",
                                          u"cn\"$<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>", u"ch 17 25 1 0 \"ABC", u"lc1",
                                          u"lt1", u"0 0 1 1"}));
+}
+
+namespace {
+
+// The span the host measures for a text, in paper mm: a full-width character takes w + d, a
+// half-width one (one byte in the host's code page) half of that, and the gap after the last
+// character is not drawn.
+double HostSpan(std::u16string_view s, double w, double d) {
+  double span = 0, last = 0;
+  for (char16_t c : s) {
+    last = (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 0.5 : 1.0;
+    span += last * (w + d);
+  }
+  return span - last * d;
+}
+
+// The box the host draws for a text line: the lower-left corner, and the text's (dx, dy), which
+// the host writes as the span along the text. across is the character height in the coordinates'
+// unit; the box rises along (dx, dy) turned a quarter counter-clockwise.
+struct Box {
+  double x, y, size;
+};
+Box HostBox(int32_t code, double px, double py, double dx, double dy, double across) {
+  const double length = std::hypot(dx, dy);
+  const double nx = -dy / length, ny = dx / length;
+  const double along = (code % 3) / 2.0, up = (code / 3) / 2.0;
+  return {px - along * dx - up * across * nx, py - along * dy - up * across * ny, std::max(length, across)};
+}
+
+struct HostText {
+  std::u16string line;  // the text line as the host writes it
+  int32_t code;
+  double height;        // character height in paper mm
+};
+
+std::u16string Num(double v) { return FloatToText(v); }
+
+}  // namespace
+
+// Texts laid out as the host writes them, at the scales drawings use, with and without "bz": after
+// every flip and every set target, the box each text occupies is where it was (corner within 1e-9 of
+// the box's size), its direction and span are as before, and a text already at its target keeps its
+// line byte for byte. The file goes through the reader, the move, re-emission and the reader again.
+TEST(Flip, EveryTextKeepsItsBoxAtEveryScaleWithAndWithoutBz) {
+  const double scales[] = {1, 100, 200, 1000};
+  const double angles[] = {0, 30, 90, 180, 270};
+  const char16_t* kinds[] = {u"ch", u"cv"};
+  const char16_t* strings[] = {u"AB-12", u"縦書き文", u"全角ab", u"ｶﾀｶﾅ"};
+  // Free size 20/20/4 and type 10 (10/10/1 from the header), as drawn in the host.
+  struct Style {
+    const char16_t* line;
+    double w, h, d;
+  };
+  const Style styles[] = {{u"cn0 20 20 4 2", 20, 20, 4}, {u"cn10", 10, 10, 1}};
+  const double pi = std::acos(-1.0);
+
+  for (double scale : scales) {
+    for (bool bz : {false, true}) {
+      const double unit = bz ? 1 : scale;  // paper mm to the coordinates' unit
+      // The texts sit in layer group 2; every other group has another scale, so taking the
+      // wrong group's scale moves them.
+      std::u16string file = u"hq\nhk 0\nhs";
+      for (int g = 0; g < 16; ++g) file += u" " + Num(g == 2 ? scale : 7);
+      file += u"\nhcw 2 2.5 3 4 5 6 7 8 9 10\nhch 2 2.5 3 4 5 6 7 8 9 10\nhcd 0 0 0.5 0.5 0.5 0.5 1 1 1 1\n";
+      file += u"lg2\nly0\n#\n";
+      if (bz) file += u"bz\n";
+      std::vector<HostText> texts;
+      int32_t n = 0;
+      for (double angle : angles)
+        for (const char16_t* kind : kinds)
+          for (const char16_t* s : strings)
+            for (const Style& style : styles)
+              for (int32_t code = 0; code <= 8; ++code, ++n) {
+                const double span = HostSpan(s, style.w, style.d) * unit;
+                const double a = angle * pi / 180;
+                const double px = (-300 + 7.25 * n) * unit, py = (150 - 3.5 * n) * unit;
+                std::u16string line = std::u16string(kind) + u" " + Num(px) + u" " + Num(py) + u" " +
+                                      Num(span * std::cos(a)) + u" " + Num(span * std::sin(a)) + u" \"" + s;
+                file += std::u16string(style.line) + u"\ncc" + Num(code) + u"\n" + line + u"\n";
+                texts.push_back({line, code, style.h});
+              }
+
+      TJGdata original;
+      TJGdataTestAccess::ReadLines(original, file);
+      ASSERT_EQ(original.EntTextN, static_cast<int32_t>(texts.size()));
+
+      for (int32_t op = 0; op < 12; ++op) {  // flips 0..2, then set targets 0..8
+        SCOPED_TRACE(testing::Message() << "scale 1/" << scale << (bz ? " with bz" : " without bz") << " op " << op);
+        TJGdata jg;
+        TJGdataTestAccess::ReadLines(jg, file);
+        jg.S_Init();
+        if (op < 3)
+          FlipAllTexts(jg, op);
+        else
+          SetAllTexts(jg, op - 3);
+        EmitFlippedSelection(jg);
+        const std::vector<std::u16string> lines = TJGdataTestAccess::Lines(jg);
+        const std::set<std::u16string> written(lines.begin(), lines.end());
+        std::u16string out;
+        for (const std::u16string& line : lines) out += line + u"\n";
+        TJGdata back;
+        TJGdataTestAccess::ReadLines(back, out);
+        ASSERT_EQ(back.EntTextN, static_cast<int32_t>(texts.size()));
+
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          const HostText& before = texts[i];
+          const TJwwEntText& after = back.EntText[i];
+          const int32_t col = before.code % 3, row = before.code / 3;
+          const int32_t want = op == 0 ? row * 3 + 2 - col : op == 1 ? (2 - row) * 3 + col : op == 2 ? 8 - before.code : op - 3;
+          ASSERT_EQ(after.cc, want) << i;
+
+          const TJwwEntText& orig = original.EntText[i];
+          EXPECT_EQ(after.x2, orig.x2) << i;
+          EXPECT_EQ(after.y2, orig.y2) << i;
+          const Box b0 = HostBox(before.code, orig.x1, orig.y1, orig.x2, orig.y2, before.height * unit);
+          const Box b1 = HostBox(after.cc, after.x1, after.y1, after.x2, after.y2, before.height * unit);
+          EXPECT_NEAR(b1.x, b0.x, 1e-9 * b0.size) << i << " " << testing::PrintToString(before.line);
+          EXPECT_NEAR(b1.y, b0.y, 1e-9 * b0.size) << i << " " << testing::PrintToString(before.line);
+          if (want == before.code) EXPECT_EQ(written.count(before.line), 1u) << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(Flip, CoordinateScaleComesFromTheTextsOwnGroupUnlessBz) {
+  TJGdata jg;
+  for (int g = 0; g < 16; ++g) jg.LGrpScale[static_cast<std::size_t>(g)] = 10.0 * (g + 1);
+  jg.LGrpScale[3] = 0;
+  jg.LGrpScale[4] = -50;
+  jg.LGrpScale[5] = std::numeric_limits<double>::quiet_NaN();
+  jg.LGrpScale[6] = std::numeric_limits<double>::infinity();
+  struct Row {
+    int32_t group;
+    double scale;
+  };
+  const Row rows[] = {{0, 10}, {2, 30}, {15, 160}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {-1, 1}, {16, 1}, {INT32_MAX, 1}};
+  for (const Row& r : rows) {
+    TJwwEntText t;
+    t.att.LGrp = r.group;
+    jg.Zusun = false;
+    EXPECT_EQ(TextCoordinateScale(jg, t), r.scale) << r.group;
+    jg.Zusun = true;
+    EXPECT_EQ(TextCoordinateScale(jg, t), 1) << r.group;
+  }
 }
