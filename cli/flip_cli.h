@@ -47,8 +47,9 @@ struct FlipOutput {
 // Re-emits the selection once its texts are flipped or set ("hd", then S_EntAll with no overrides,
 // as EmitFlippedSelection does) and hands its bytes to put piece by piece as they are made, exactly
 // as SaveTempFile would write the whole command buffer ("hq" when empty; UTF-8 with its mark when
-// the input was UTF-8, else the ANSI code page; CR LF after every line). False when put fails or a character cannot be represented in the ANSI code
-// page; result tells which, and counts the entities written when countEntities is set.
+// the input was UTF-8, else the ANSI code page; CR LF after every line). False when put fails or a
+// character cannot be represented in the ANSI code page; result tells which, and counts the entities
+// written when countEntities is set.
 bool WriteFlippedSelection(TJGdata& jg, const platform::PieceWriter& put, bool countEntities, FlipOutput& result);
 
 // Runs the whole job for parsed options and returns the exit status; reports go to stderr.
