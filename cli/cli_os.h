@@ -3,9 +3,12 @@
 // and clean-up of a half-written temporary file when the user interrupts.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/system.h"
 
 namespace quorrin::cli::os {
 
@@ -22,9 +25,11 @@ bool ReadStandardInput(std::string& bytes, std::string& reason);
 // Writes bytes to standard output unchanged and flushes them.
 bool WriteStandardOutput(std::string_view bytes, std::string& reason);
 
-// Replaces the file with bytes atomically; on failure the file is as it was, no temporary file
-// remains, and reason holds the system's words.
-bool SaveReplacing(const std::u16string& path, std::string_view bytes, std::string& reason);
+// Replaces the file atomically with what produce hands to put piece by piece (produce returns false
+// to abandon the file); on failure the file is as it was, no temporary file remains, and reason holds
+// the system's words.
+bool SaveReplacing(const std::u16string& path, const std::function<bool(const platform::PieceWriter& put)>& produce,
+                   std::string& reason);
 
 // Records the temporary file of a replacement in progress (the platform's atomic writer reports it
 // here); an empty path means there is none any more.

@@ -87,9 +87,10 @@ bool WriteStandardOutput(std::string_view bytes, std::string& reason) {
   return true;
 }
 
-bool SaveReplacing(const std::u16string& path, std::string_view bytes, std::string& reason) {
+bool SaveReplacing(const std::u16string& path, const std::function<bool(const platform::PieceWriter& put)>& produce,
+                   std::string& reason) {
   errno = 0;
-  if (platform::WriteFileAtomically(path, bytes)) return true;
+  if (platform::WriteFileAtomically(path, produce)) return true;
   reason = errno != 0 ? Reason(errno) : std::string("the file could not be written");
   return false;
 }

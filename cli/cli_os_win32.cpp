@@ -94,9 +94,10 @@ bool WriteStandardOutput(std::string_view bytes, std::string& reason) {
   return true;
 }
 
-bool SaveReplacing(const std::u16string& path, std::string_view bytes, std::string& reason) {
+bool SaveReplacing(const std::u16string& path, const std::function<bool(const platform::PieceWriter& put)>& produce,
+                   std::string& reason) {
   SetLastError(0);
-  if (platform::WriteFileAtomically(path, bytes)) return true;
+  if (platform::WriteFileAtomically(path, produce)) return true;
   const DWORD code = GetLastError();
   reason = code ? SystemMessage(code) : std::string("the file could not be written");
   return false;

@@ -1,8 +1,9 @@
 #include "cli/flip_cli.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "app/flip.h"
 #include "cli/cli_os.h"
@@ -94,29 +95,6 @@ bool IsControlOrAttributeLine(std::u16string_view line) {
   for (auto p : kPrefixes)
     if (line.substr(0, p.size()) == p) return true;
   return false;
-}
-
-// Once the selection is in the command buffer its records are no longer needed; giving them back
-// before the file is encoded keeps the records, the buffer and the encoded bytes from all being
-// held at once (the window frees the whole container at this point too).
-void ReleaseEntities(TJGdata& jg) {
-  auto release = [](auto& array) { std::decay_t<decltype(array)>().swap(array); };
-  release(jg.EntNo);
-  release(jg.EntLine);
-  release(jg.EntCirc);
-  release(jg.EntArc);
-  release(jg.EntText);
-  release(jg.EntPnt);
-  release(jg.EntMark);
-  release(jg.EntDim);
-  release(jg.EntBlk);
-  release(jg.EntSld2);
-  release(jg.EntSld3);
-  release(jg.EntSld4);
-  release(jg.EntSldC);
-  release(jg.EntSldE);
-  release(jg.EntSldO);
-  release(jg.EntSldG);
 }
 
 // The run's container is never destroyed: the process ends as soon as the file is written, and
@@ -242,13 +220,31 @@ int32_t CountEntityLines(const TJGdata& jg) {
   return count;
 }
 
-bool EncodeCommandBuffer(const TJGdata& jg, std::string& bytes) {
-  const auto encoding = jg.MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi;
-  if (jg.t_MemN == 0) {
-    const std::u16string empty[] = {u"hq"};
-    return platform::EncodeLines(empty, 1, encoding, bytes);
+bool WriteFlippedSelection(TJGdata& jg, const platform::PieceWriter& put, bool countEntities, FlipOutput& result) {
+  platform::LineEncoder encoder(jg.MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi, put);
+  int32_t lines = 0;
+  const auto take = [&](const TJGdata& d) {
+    // A dimension's three lines come out together, so counting piece by piece counts each once.
+    if (countEntities) result.entities += CountEntityLines(d);
+    lines += d.t_MemN;
+    encoder.Add(d.t_Mem.View(static_cast<std::size_t>(d.t_MemN)));
+  };
+  {
+    // The command buffer is written out as it fills, so the records and the whole output are never
+    // held at once: for a large drawing the two together are more than three times the file.
+    OutputDrain drain(jg, take);
+    EmitFlippedSelection(jg);
   }
-  return platform::EncodeLines(jg.t_Mem.View(static_cast<std::size_t>(jg.t_MemN)), encoding, bytes);
+  take(jg);
+  if (lines == 0) {
+    // As SaveTempFile writes an empty buffer.
+    static constexpr std::uint64_t kStart[] = {0};
+    static constexpr std::uint32_t kLength[] = {2};
+    encoder.Add({"hq", kStart, kLength, 1, false});
+  }
+  const bool ok = encoder.Finish();
+  result.unrepresentable = encoder.Unrepresentable();
+  return ok;
 }
 
 int RunFlip(const FlipOptions& options) {
@@ -281,22 +277,33 @@ int RunFlip(const FlipOptions& options) {
   const int32_t textsRead = jg.EntTextN;
   const int32_t changed =
       options.setCode >= 0 ? SetAllTexts(jg, options.setCode) : FlipAllTexts(jg, options.type);
-  EmitFlippedSelection(jg);
-  const int32_t entitiesWritten = options.verbose ? CountEntityLines(jg) : 0;
-  ReleaseEntities(jg);
 
   const std::u16string targetName = toStdout ? std::u16string(u"standard output") : Quoted(target);
-  std::string bytes;
-  if (!EncodeCommandBuffer(jg, bytes)) {
-    Report(u"cannot write " + targetName +
-           u": a character of the drawing has no representation in the ANSI code page; nothing was written");
-    return kExitFailure;
+  FlipOutput output;
+  bool written;
+  if (toStdout) {
+    // What went to standard output cannot be taken back: the bytes are gathered first, so that a
+    // drawing the ANSI code page cannot hold writes nothing there either.
+    std::string bytes;
+    written = WriteFlippedSelection(jg, [&bytes](std::string_view piece) { bytes.append(piece); return true; },
+                                    options.verbose, output) &&
+              os::WriteStandardOutput(bytes, reason);
+  } else {
+    const auto produce = [&](const platform::PieceWriter& put) {
+      return WriteFlippedSelection(jg, put, options.verbose, output);
+    };
+    written = os::SaveReplacing(target, produce, reason);
   }
-  const bool written = toStdout ? os::WriteStandardOutput(bytes, reason) : os::SaveReplacing(target, bytes, reason);
   if (!written) {
-    Report(u"cannot write " + targetName + u": " + platform::FromUtf8(reason));
+    if (output.unrepresentable) {
+      Report(u"cannot write " + targetName +
+             u": a character of the drawing has no representation in the ANSI code page; nothing was written");
+    } else {
+      Report(u"cannot write " + targetName + u": " + platform::FromUtf8(reason));
+    }
     return kExitFailure;
   }
+  const int32_t entitiesWritten = output.entities;
 
   if (options.verbose) {
     Report(IntToText(textsRead) + u" texts read, " + IntToText(changed) + u" base points changed, " +

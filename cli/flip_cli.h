@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "platform/system.h"
 
 namespace quorrin::cli {
 
@@ -37,10 +38,19 @@ std::string UsageText();
 // polyline brackets and attribute lines do not count.
 int32_t CountEntityLines(const TJGdata& jg);
 
-// Encodes the command buffer exactly as SaveTempFile writes it ("hq" when empty; UTF-8 with its
-// mark when the input was UTF-8, else the ANSI code page; CR LF after every line). False when a
-// character cannot be represented in the ANSI code page.
-bool EncodeCommandBuffer(const TJGdata& jg, std::string& bytes);
+// What writing the selection found out.
+struct FlipOutput {
+  int32_t entities = 0;          // counted only when asked for
+  bool unrepresentable = false;  // a character had no representation in the ANSI code page
+};
+
+// Re-emits the selection once its texts are flipped or set ("hd", then S_EntAll with no overrides,
+// as EmitFlippedSelection does) and hands its bytes to put piece by piece as they are made, exactly
+// as SaveTempFile would write the whole command buffer ("hq" when empty; UTF-8 with its mark when
+// the input was UTF-8, else the ANSI code page; CR LF after every line). False when put fails or a
+// character cannot be represented in the ANSI code page; result tells which, and counts the entities
+// written when countEntities is set.
+bool WriteFlippedSelection(TJGdata& jg, const platform::PieceWriter& put, bool countEntities, FlipOutput& result);
 
 // Runs the whole job for parsed options and returns the exit status; reports go to stderr.
 int RunFlip(const FlipOptions& options);

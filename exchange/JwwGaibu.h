@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,7 @@ struct TJwwMojisyu {
 };
 
 struct TJGdataTestAccess;
+class OutputDrain;
 
 // The drawing-data container of one exchange with the host.
 class TJGdata {
@@ -286,6 +288,7 @@ class TJGdata {
  private:
   friend struct TJGdataTestAccess;
   friend class ExchangeReader;
+  friend class OutputDrain;
 
   // Write state: attributes in force while reading, last written while building output.
   bool w_FlgLGrp = false, w_FlgLay = false, w_FlgCol = false, w_FlgLtp = false, w_FlgWid = false,
@@ -308,8 +311,21 @@ class TJGdata {
   int32_t w_PtCol = 0;
   int32_t w_SlCol = 0;
 
+  // The drain in force, if any (see OutputDrain). A copy of the container gets none: the drain writes
+  // out the output of the container it was given.
+  struct DrainLink {
+    OutputDrain* drain = nullptr;
+    DrainLink() = default;
+    DrainLink(const DrainLink&) noexcept {}
+    DrainLink& operator=(const DrainLink&) noexcept { return *this; }
+  };
+  DrainLink drain_;
+
   // Parses one line of the exchange file.
   void ReadTempLine(std::u16string_view s);
+  // Hands the command buffer to the drain in force once it holds the drain's number of lines, and
+  // empties it. Called between two entities only, so that no entity's lines are parted.
+  void DrainBetweenEntities();
   // Colour / line-type index to exchange-file number (mode 1 of the S_ and A_ operations).
   int32_t GetColCode(int32_t col) const;
   int32_t GetLtpCode(int32_t ltp) const;
@@ -406,6 +422,31 @@ class TJGdata {
   // Display colours of the last colour setters.
   int32_t aCol = 0;
   int32_t aSCol = 0;
+};
+
+// Re-emission written out while it is made, for a caller that writes the selection to a file and
+// would otherwise hold the whole output beside the records: while an OutputDrain lives, S_EntAll and
+// S_EntAllp hand the command buffer to `take` between two entities whenever it holds `lines` lines or
+// more, and empty the buffer (t_MemN 0) once take returns. The Esc key is not polled meanwhile, since
+// lines handed on cannot be taken back. The lines made after the last hand-over ("hd" and "bz" of a
+// small selection, the closing layer lines) stay in the buffer for the caller.
+class OutputDrain {
+ public:
+  // Reads lines 0..t_MemN-1 of the container's command buffer.
+  using Take = std::function<void(const TJGdata& d)>;
+  static constexpr int32_t kLines = 16384;
+
+  OutputDrain(TJGdata& d, Take take, int32_t lines = kLines);
+  ~OutputDrain();
+  OutputDrain(const OutputDrain&) = delete;
+  OutputDrain& operator=(const OutputDrain&) = delete;
+
+ private:
+  friend class TJGdata;
+  TJGdata& d_;
+  Take take_;
+  int32_t lines_;
+  OutputDrain* outer_;  // the drain this one stands in for while it lives
 };
 
 }  // namespace quorrin

@@ -60,6 +60,11 @@ TLineArray& TLineArray::operator=(TLineArray&& other) noexcept {
 void TLineArray::resize(std::size_t length) {
   start_.resize(length, 0);
   length_.resize(length, 0);
+  // No entry is left to refer to the text, so the block is written again from its start.
+  if (length == 0) {
+    used_ = 0;
+    surrogates_ = false;
+  }
 }
 
 void TLineArray::clear() noexcept {

@@ -30,6 +30,7 @@ class TLineArray {
   std::size_t size() const noexcept { return start_.size(); }
   bool empty() const noexcept { return start_.empty(); }
   // Sets the length; entries beyond the old length are empty, entries beyond the new one are dropped.
+  // Length 0 keeps the storage for the entries that follow.
   void resize(std::size_t length);
   // Length 0 and every byte of storage released.
   void clear() noexcept;

@@ -1,5 +1,6 @@
 // TJGdata: the command buffer and its writer. Output operations only append complete lines to the
-// buffer; SaveTempFile turns the buffer into the exchange file in one step at the end.
+// buffer; SaveTempFile turns the buffer into the exchange file in one step at the end, or an
+// OutputDrain takes it over in pieces while the selection is re-emitted.
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -43,6 +44,23 @@ void TJGdata::SendMem(const std::u16string& s) {
 }
 
 void TJGdata::SendMem(std::u16string&& s) { SendMem(static_cast<const std::u16string&>(s)); }
+
+OutputDrain::OutputDrain(TJGdata& d, Take take, int32_t lines)
+    : d_(d), take_(std::move(take)), lines_(std::max(lines, 1)), outer_(d.drain_.drain) {
+  d.drain_.drain = this;
+}
+
+OutputDrain::~OutputDrain() { d_.drain_.drain = outer_; }
+
+void TJGdata::DrainBetweenEntities() {
+  const OutputDrain* drain = drain_.drain;
+  if (drain == nullptr || t_MemN < drain->lines_) return;
+  drain->take_(*this);
+  // Length 0 lets the buffer write its next lines over the old ones: it stays the size of one
+  // hand-over for the whole selection.
+  t_MemN = 0;
+  t_Mem.resize(0);
+}
 
 void TJGdata::S_Comment(const std::u16string& s) { detail::LineBuilder(u"h#", 0, s.size()).Text(s).SendTo(*this); }
 

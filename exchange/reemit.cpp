@@ -295,14 +295,17 @@ int32_t OrderLength(const std::vector<TJwwEntNo>& order, int32_t count) {
 
 // Output runs with the message loop blocked, so the user's way out is the physical Esc key, polled
 // every hundredth entry. A stop throws the whole buffer away (the caller's "hd" included), so the
-// host receives no half selection.
+// host receives no half selection. Under an OutputDrain the key is not polled: lines already handed
+// on could not be thrown away with the rest.
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
                        int32_t a8) {
   if (Zusun) SendMem(std::u16string(u"bz"));
   const int32_t n = OrderLength(EntNo, EntN);
-  ReserveForEntities(t_Mem, t_MemN, n, EntDimN);
+  // A drain keeps no more than one hand-over in the buffer.
+  ReserveForEntities(t_Mem, t_MemN, drain_.drain ? std::min(n, drain_.drain->lines_) : n, EntDimN);
   for (int32_t i = 0; i < n; ++i) {
-    if (i % 100 == 0 && EscPressed()) {
+    DrainBetweenEntities();
+    if (i % 100 == 0 && !drain_.drain && EscPressed()) {
       StopJwwGaibu();
       break;
     }
@@ -321,7 +324,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
                         int32_t a8) {
   if (Zusun) SendMem(std::u16string(u"bz"));
   const int32_t n = OrderLength(EntNo, EntN);
-  ReserveForEntities(t_Mem, t_MemN, n, EntDimN);
+  ReserveForEntities(t_Mem, t_MemN, drain_.drain ? std::min(n, drain_.drain->lines_) : n, EntDimN);
   bool stopped = false;
   int32_t curCrv = 0;
 
@@ -332,7 +335,8 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
   std::vector<Member> members;
 
   for (int32_t i = 0; i < n; ++i) {
-    if (i % 100 == 0 && EscPressed()) {
+    DrainBetweenEntities();
+    if (i % 100 == 0 && !drain_.drain && EscPressed()) {
       stopped = true;
       break;
     }
@@ -355,7 +359,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     std::size_t first = 0;
     while (first < members.size()) {
       // One Esc test per curve that has lines.
-      if (EscPressed()) {
+      if (!drain_.drain && EscPressed()) {
         stopped = true;
         break;
       }
@@ -363,6 +367,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       while (end < members.size() && members[end].crv == members[first].crv) ++end;
       curCrv = 0;
       for (std::size_t k = first; k < end; ++k) {
+        DrainBetweenEntities();
         // Handing over the place just before the next member keeps the group open up to it; after the
         // last member a place past the list closes the group with "#".
         const int32_t pos = (k + 1 < end) ? members[k + 1].pos - 1 : EntN + 1;

@@ -11,11 +11,14 @@
 
 namespace quorrin::platform::detail {
 
-inline constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+// A piece, the unfinished line carried over from the one before and the piece's decoded text stay
+// in the processor's cache while the lines are split, and are the only memory the read holds beside
+// what it reads into: a mebibyte a piece cost 2.5 MB more at the peak of a 5 MB file.
+inline constexpr std::size_t kReadPiece = std::size_t{1} << 18;
 
 // The buffer for reading a file of `size` bytes (negative when the size is not known): one byte more
 // than the file, so that the read which finds its end needs no second buffer, and never more than a
-// piece. A settings file of twenty bytes then costs a page, not a mebibyte.
+// piece. A settings file of twenty bytes then costs a page, not a whole piece.
 inline std::size_t ReadBufferSize(long long size) {
   constexpr std::size_t kSmallest = 4096;
   if (size < 0 || static_cast<unsigned long long>(size) >= kReadPiece) return kReadPiece;

@@ -25,7 +25,7 @@ bool IsRegularFile(const std::u16string& path);
 bool RemoveFile(const std::u16string& path);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
-// Reads a file from start to end in pieces of at most a mebibyte, handing each to onPiece in order
+// Reads a file from start to end in pieces of at most 256 KiB, handing each to onPiece in order
 // (the view is valid only during the call). False when the file cannot be opened or a read fails;
 // pieces handed out before a failed read stay handed out.
 bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::string_view piece)>& onPiece);
@@ -56,10 +56,10 @@ bool EscKeyDown();
 using EscProbe = bool (*)();
 void SetEscProbe(EscProbe probe);
 
-// Asks the system to back a large block of memory (several megabytes) with huge pages where it offers
-// them on request, so that touching it costs a fault per 2 MiB rather than per 4 KiB. Only the whole
-// huge pages inside the block are concerned; nothing happens elsewhere, for small blocks, or when the
-// system declines.
+// Asks the system to back a large block of memory with huge pages where it offers them on request, so
+// that touching it costs a fault per 2 MiB rather than per 4 KiB. Only the whole huge pages inside the
+// block are concerned; nothing happens elsewhere, for blocks smaller than one, or when the system
+// declines.
 void AdviseLargePages(void* block, std::size_t size) noexcept;
 
 // Tests make the next writes fail after `bytes` bytes (simulating a full disk); -1 turns it off.

@@ -323,7 +323,7 @@ bool WriteFileAtomically(const std::u16string& path, const std::function<bool(co
 void AdviseLargePages(void* block, std::size_t size) noexcept {
 #if defined(MADV_HUGEPAGE)
   constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (block == nullptr || size < 2 * kHuge) return;
+  if (block == nullptr || size < kHuge) return;
   const auto start = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
   const std::uintptr_t last = (start + size) & ~(kHuge - 1);

@@ -124,13 +124,17 @@ void AppendWithoutLoneSurrogates(std::string_view line, std::string& out) {
   out.append(line.substr(from));
 }
 
-// Encodes lines into `stage`, handing it to flush (which empties it) whenever it holds at least
-// `piece` bytes, and once more at the end. False as soon as flush fails or a character has no
-// representation in the ANSI code page.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+enum class Encoded { Ok, Unrepresentable, NotWritten };
+
+// Appends the lines, each followed by CR LF, to `stage` in the encoding (the UTF-8 mark is the
+// caller's), handing stage to flush (which empties it) whenever it holds at least `piece` bytes.
+// `units` is the code-page converter's scratch buffer. Stops at the first failure.
 template <class Flush>
-bool ProduceLines(const Utf8Lines& lines, SaveEncoding enc, std::string& stage, std::size_t piece, Flush&& flush) {
+Encoded AppendLines(const Utf8Lines& lines, SaveEncoding enc, std::string& stage, std::u16string& units,
+                    std::size_t piece, Flush&& flush) {
   if (enc == SaveEncoding::Utf8Bom) {
-    stage.append("\xEF\xBB\xBF");
     for (std::size_t i = 0; i < lines.count; ++i) {
       const std::string_view line(lines.text + lines.start[i], lines.length[i]);
       if (lines.surrogates) {
@@ -139,22 +143,24 @@ bool ProduceLines(const Utf8Lines& lines, SaveEncoding enc, std::string& stage, 
         stage.append(line);
       }
       stage.append("\r\n");
-      if (stage.size() >= piece && !flush(stage)) return false;
+      if (stage.size() >= piece && !flush(stage)) return Encoded::NotWritten;
     }
-    return stage.empty() || flush(stage);
+    return Encoded::Ok;
   }
   // The code-page converter is asked once per run of lines, not once per line: lines are gathered
   // with their breaks into one buffer of units and converted together.
-  std::u16string units;
+  units.clear();
   units.reserve(kStageUnits);
   const auto convert = [&] {
-    if (!detail::AppendUtf16AsAnsi(units, stage)) return false;
+    if (!detail::AppendUtf16AsAnsi(units, stage)) return Encoded::Unrepresentable;
     units.clear();
-    return stage.size() < piece || flush(stage);
+    return stage.size() < piece || flush(stage) ? Encoded::Ok : Encoded::NotWritten;
   };
   for (std::size_t i = 0; i < lines.count; ++i) {
     const std::size_t n = lines.length[i];
-    if (!units.empty() && units.size() + n + 2 > kStageUnits && !convert()) return false;
+    if (!units.empty() && units.size() + n + 2 > kStageUnits) {
+      if (const Encoded e = convert(); e != Encoded::Ok) return e;
+    }
     const std::size_t old = units.size();
     units.resize(old + n + 2);
     const auto* p = reinterpret_cast<const unsigned char*>(lines.text + lines.start[i]);
@@ -163,8 +169,7 @@ bool ProduceLines(const Utf8Lines& lines, SaveEncoding enc, std::string& stage, 
     *end++ = u'\n';
     units.resize(static_cast<std::size_t>(end - units.data()));
   }
-  if (!units.empty() && !convert()) return false;
-  return stage.empty() || flush(stage);
+  return units.empty() ? Encoded::Ok : convert();
 }
 
 // UTF-16 lines gathered into one block of UTF-8 (lone surrogates in their generalised form), so that
@@ -340,24 +345,56 @@ bool EncodeLines(const Utf8Lines& lines, SaveEncoding enc, std::string& out) {
   // Sized once: a buffer that outgrew its reservation would be copied into one twice its size, both
   // beside the lines.
   out.reserve(EncodedSizeBound(lines));
-  return ProduceLines(lines, enc, out, SIZE_MAX, [](std::string&) { return true; });
+  if (enc == SaveEncoding::Utf8Bom) out.append(kUtf8Mark);
+  std::u16string units;
+  return AppendLines(lines, enc, out, units, SIZE_MAX, [](std::string&) { return true; }) == Encoded::Ok;
 }
 
 bool EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding enc, std::string& out) {
   return EncodeLines(GatheredLines(lines, count).View(), enc, out);
 }
 
+LineEncoder::LineEncoder(SaveEncoding enc, PieceWriter put, std::size_t piece)
+    : enc_(enc), put_(std::move(put)), piece_(piece == 0 ? 1 : piece) {}
+
+void LineEncoder::Start() {
+  if (started_) return;
+  started_ = true;
+  if (enc_ == SaveEncoding::Utf8Bom) stage_.append(kUtf8Mark);
+}
+
+bool LineEncoder::Flush() {
+  const bool ok = put_(stage_);
+  stage_.clear();
+  return ok;
+}
+
+bool LineEncoder::Add(const Utf8Lines& lines) {
+  if (failed_) return false;
+  Start();
+  // A piece and the line that completes it, or less for a small file: a settings file of twenty
+  // bytes must not cost a cleared mebibyte.
+  const std::size_t most = piece_ > SIZE_MAX / 2 ? piece_ : piece_ + piece_ / 8;
+  const std::size_t want = std::min(stage_.size() + EncodedSizeBound(lines), most);
+  if (stage_.capacity() < want) stage_.reserve(want);
+  const Encoded e = AppendLines(lines, enc_, stage_, units_, piece_, [this](std::string&) { return Flush(); });
+  failed_ = e != Encoded::Ok;
+  unrepresentable_ = e == Encoded::Unrepresentable;
+  return !failed_;
+}
+
+bool LineEncoder::Finish() {
+  if (failed_) return false;
+  Start();
+  failed_ = !stage_.empty() && !Flush();
+  return !failed_;
+}
+
 bool SaveTextLines(const std::u16string& path, const Utf8Lines& lines, SaveEncoding enc) {
   try {
     return WriteFileAtomically(path, [&](const PieceWriter& put) {
-      // A piece and the lines that complete it, or less for a small file.
-      std::string stage;
-      stage.reserve(std::min(EncodedSizeBound(lines), kPieceBytes + kPieceBytes / 8));
-      return ProduceLines(lines, enc, stage, kPieceBytes, [&](std::string& piece) {
-        const bool ok = put(piece);
-        piece.clear();
-        return ok;
-      });
+      LineEncoder encoder(enc, put, kPieceBytes);
+      return encoder.Add(lines) && encoder.Finish();
     });
   } catch (const std::bad_alloc&) {
     return false;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system.h"
+
 namespace quorrin::platform {
 
 // How a loaded file was decoded.
@@ -65,6 +67,35 @@ struct Utf8Lines {
   const std::uint32_t* length = nullptr;
   std::size_t count = 0;
   bool surrogates = false;
+};
+
+// Encodes lines as EncodeLines does, a run of them at a time, and hands the bytes on in pieces, so
+// that neither the lines nor their bytes need to be held whole: Add encodes more lines (each followed
+// by CR LF, the UTF-8 mark before the first) and passes the bytes gathered to `put` whenever `piece`
+// bytes or more are waiting; Finish passes on the rest. However the lines are divided among the calls
+// to Add, the pieces put together are the bytes EncodeLines gives for all of them at once.
+class LineEncoder {
+ public:
+  LineEncoder(SaveEncoding enc, PieceWriter put, std::size_t piece = std::size_t{1} << 20);
+  // False once put has failed or a character had no representation in the ANSI code page; nothing is
+  // encoded after that.
+  bool Add(const Utf8Lines& lines);
+  bool Finish();
+  // The failure was a character that the ANSI code page cannot represent, not put.
+  bool Unrepresentable() const { return unrepresentable_; }
+
+ private:
+  void Start();
+  bool Flush();
+
+  SaveEncoding enc_;
+  PieceWriter put_;
+  std::size_t piece_;
+  std::string stage_;     // encoded bytes not handed on yet
+  std::u16string units_;  // lines gathered for the code-page converter, reused
+  bool started_ = false;
+  bool failed_ = false;
+  bool unrepresentable_ = false;
 };
 
 // Encodes the lines each followed by CR LF. False when a character cannot be represented in the

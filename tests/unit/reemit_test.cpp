@@ -396,3 +396,135 @@ TEST(ReemitGrouped, EscInEitherPass) {
     EXPECT_EQ(EscKey::polls, 2 + 2);
   }
 }
+
+namespace {
+
+// A selection of every written kind in a pseudo-random mix: attribute changes, flags, degenerate
+// entities whose flags are taken back, polylines spread over the list, dimensions of three lines.
+void AddMixedSelection(TJGdata& d, int entities) {
+  uint32_t state = 12345;
+  const auto next = [&state](uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % n;
+  };
+  for (int i = 0; i < entities; ++i) {
+    const TJwwEntAttr att = Att(1 + static_cast<int32_t>(next(3)), 1 + static_cast<int32_t>(next(2)), 0,
+                                next(5) == 0 ? static_cast<int32_t>(next(32)) : 0, static_cast<int32_t>(next(2)));
+    const double x = i, y = next(100);
+    switch (next(6)) {
+      case 0:
+        AddLine(d, x, y, x + 1, y, static_cast<int32_t>(next(4)), att);
+        break;
+      case 1:
+        AddLine(d, x, y, x, y, 0, att);  // degenerate: its flags are taken back
+        break;
+      case 2: {
+        auto& c = Add(d, 2, d.EntCirc, d.EntCircN, att);
+        c.cx = x;
+        c.cr = 1 + next(3);
+        break;
+      }
+      case 3:
+        AddText(d, att, static_cast<int32_t>(next(3)), 3, 3, 0, static_cast<int32_t>(next(9)), next(2) ? u"F" : u"G",
+                u"\u901A\u308A\u82AF " + std::u16string(1, static_cast<char16_t>(u'A' + next(26))));
+        break;
+      case 4: {
+        auto& dm = Add(d, 7, d.EntDim, d.EntDimN, att);
+        dm.lin.att = att;
+        dm.lin.x1 = x;
+        dm.lin.x2 = x + 3;
+        dm.lin.y2 = 4;
+        dm.txt.att = att;
+        dm.txt.cn = 1;
+        dm.txt.x2 = 1;
+        dm.txt.st = u"5";
+        break;
+      }
+      default: {
+        auto& p = Add(d, 5, d.EntPnt, d.EntPntN, att);
+        p.px = x;
+        p.py = y;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// quorrin-flip writes the output while it is made: whatever the size of a hand-over, the lines handed
+// on and the ones left in the buffer are the lines of one re-emission without a drain, and the
+// buffer never holds much more than a hand-over.
+TEST(ReemitDrained, HandedOverLinesAreTheUndrainedOutput) {
+  const int n = 600;
+  for (const bool grouped : {false, true}) {
+    const auto emit = [grouped](TJGdata& d) {
+      d.S_Init();
+      d.SendMem(u"hd");
+      if (grouped) {
+        d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+      } else {
+        d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+      }
+    };
+    TJGdata whole;
+    whole.Zusun = true;
+    AddMixedSelection(whole, n);
+    {
+      EscKey up(0);
+      emit(whole);
+    }
+    const Lines expected = T::Lines(whole);
+    ASSERT_GT(expected.size(), static_cast<std::size_t>(n));
+    for (const int32_t lines : {1, 2, 3, 7, 64, 100000}) {
+      SCOPED_TRACE((grouped ? "grouped, " : "") + std::to_string(lines) + " lines a hand-over");
+      TJGdata d;
+      d.Zusun = true;
+      AddMixedSelection(d, n);
+      Lines joined;
+      int handOvers = 0;
+      {
+        OutputDrain drain(d, [&](const TJGdata& x) {
+          ++handOvers;
+          EXPECT_GE(x.t_MemN, lines);
+          EXPECT_LT(x.t_MemN, lines + 20);
+          const Lines piece = T::Lines(x);
+          joined.insert(joined.end(), piece.begin(), piece.end());
+        }, lines);
+        // A copy of the container writes into its own buffer, not through the drain.
+        TJGdata copy = d;
+        EscKey up(0);
+        emit(copy);
+        EXPECT_EQ(T::Lines(copy), expected);
+        EXPECT_EQ(handOvers, 0);
+        emit(d);
+      }
+      EXPECT_EQ(handOvers == 0, lines == 100000);
+      const Lines rest = T::Lines(d);
+      EXPECT_LT(rest.size(), static_cast<std::size_t>(lines) + 20);
+      joined.insert(joined.end(), rest.begin(), rest.end());
+      EXPECT_EQ(joined, expected);
+    }
+  }
+}
+
+// Lines handed on cannot be taken back, so Esc cannot abandon a drained output; once the drain is
+// gone, the key works again.
+TEST(ReemitDrained, EscIsNotPolledWhileADrainTakesTheOutput) {
+  TJGdata d;
+  for (int i = 0; i < 250; ++i) AddLine(d, 0, i, 1, i, i % 3);
+  int32_t handedOn = 0;
+  {
+    OutputDrain drain(d, [&](const TJGdata& x) { handedOn += x.t_MemN; }, 10);
+    EscKey esc(1);
+    d.S_Init();
+    d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_EQ(EscKey::polls, 0);
+  }
+  // Every entity's line went out in both passes.
+  EXPECT_GE(handedOn + d.t_MemN, 2 * 250);
+  EscKey esc(1);
+  d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  EXPECT_EQ(EscKey::polls, 1);
+}

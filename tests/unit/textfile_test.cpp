@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/system.h"
@@ -176,7 +180,8 @@ TEST(TextFileLoad, FilesReadInPiecesSplitLikeOneBuffer) {
   for (TextEncoding enc : kAllEncodings) {
     const std::size_t mark = enc == TextEncoding::Utf8 ? 3 : enc == TextEncoding::Ansi ? 0 : 2;
     const std::size_t width = enc == TextEncoding::Utf16LE || enc == TextEncoding::Utf16BE ? 2 : 1;
-    const std::size_t atBoundary = ((std::size_t{1} << 20) - mark) / width;
+    // The file is read in pieces of 256 KiB: the first boundary falls here.
+    const std::size_t atBoundary = ((std::size_t{1} << 18) - mark) / width;
     for (std::size_t prefix = atBoundary - 3; prefix <= atBoundary + 1; ++prefix) {
       for (const auto& middle : middles) {
         std::vector<Piece> file = {Ascii("a\r\n"), Ascii(std::string(prefix - 3, 'x'))};
@@ -411,4 +416,106 @@ TEST(TextFileSave, FullDiskOnANewFileLeavesNothing) {
   EXPECT_FALSE(SaveTextLines(folder / u"new.dat", Lines{u"120", u"80", u"1"}, SaveEncoding::Utf8Bom));
   SetWriteLimitForTesting(-1);
   EXPECT_TRUE(folder.Entries().empty());
+}
+
+namespace {
+
+// Lines of UTF-8 back to back, as the command buffer hands them to the encoder.
+struct Utf8Block {
+  std::string text;
+  std::vector<std::uint64_t> start;
+  std::vector<std::uint32_t> length;
+  bool surrogates = false;
+
+  void Add(const std::string& line) {
+    start.push_back(text.size());
+    length.push_back(static_cast<std::uint32_t>(line.size()));
+    text += line;
+  }
+  // Lines first..first+count-1.
+  Utf8Lines View(std::size_t first, std::size_t count) const {
+    return {text.data(), start.data() + first, length.data() + first, count, surrogates};
+  }
+  Utf8Lines View() const { return View(0, start.size()); }
+};
+
+}  // namespace
+
+// quorrin-flip encodes its output a run of lines at a time while it is made; the pieces must add up
+// to the bytes of one encoding of all the lines, wherever the runs and the pieces end.
+TEST(TextFileSave, EncoderInPiecesGivesTheBytesOfOneCall) {
+  Utf8Block ascii, japanese, lone;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string number = std::to_string(i * 7919 % 100003);
+    ascii.Add(i % 500 == 0 ? std::string(5000, '7') : i % 11 == 0 ? "" : number + " 0 1 " + number);
+    japanese.Add("ch " + number + " 0 1 0 \"" + (i % 3 ? kShin.utf8 + kTsu.utf8 : kHalfKa.utf8) + " " + number);
+    lone.Add(i % 5 ? "ch 0 0 1 0 \"" + number : "ch 0 0 1 0 \"\xED\xA0\x80" + number);  // a lone high half
+  }
+  lone.surrogates = true;
+  struct Row {
+    const Utf8Block* block;
+    SaveEncoding enc;
+  };
+  const Row rows[] = {{&ascii, SaveEncoding::Utf8Bom}, {&ascii, SaveEncoding::Ansi},
+                      {&japanese, SaveEncoding::Utf8Bom}, {&japanese, SaveEncoding::Ansi},
+                      {&lone, SaveEncoding::Utf8Bom}};
+  for (const Row& row : rows) {
+    std::string whole;
+    ASSERT_TRUE(EncodeLines(row.block->View(), row.enc, whole));
+    const std::size_t count = row.block->start.size();
+    for (const std::size_t run : {std::size_t{1}, std::size_t{7}, std::size_t{1000}, count}) {
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}, std::size_t{1} << 20}) {
+        SCOPED_TRACE("row " + std::to_string(&row - rows) + ", runs of " + std::to_string(run) + " lines, pieces of " +
+                     std::to_string(piece) + " bytes");
+        std::vector<std::string> pieces;
+        LineEncoder encoder(row.enc, [&](std::string_view p) { pieces.emplace_back(p); return true; }, piece);
+        for (std::size_t first = 0; first < count; first += run)
+          ASSERT_TRUE(encoder.Add(row.block->View(first, std::min(run, count - first))));
+        ASSERT_TRUE(encoder.Finish());
+        std::string joined;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+          if (k + 1 < pieces.size()) EXPECT_GE(pieces[k].size(), piece) << "piece " << k;
+          joined += pieces[k];
+        }
+        EXPECT_TRUE(joined == whole);
+      }
+    }
+  }
+  // No lines at all: the mark alone in UTF-8, nothing (and no call of put) in the ANSI code page.
+  for (const auto& [enc, bytes] :
+       {std::pair{SaveEncoding::Utf8Bom, "\xEF\xBB\xBF"s}, std::pair{SaveEncoding::Ansi, ""s}}) {
+    int calls = 0;
+    std::string got;
+    LineEncoder encoder(enc, [&](std::string_view p) { ++calls; got += p; return true; });
+    ASSERT_TRUE(encoder.Finish());
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(calls, bytes.empty() ? 0 : 1);
+  }
+}
+
+// The command line tells a drawing the ANSI code page cannot hold from a disk that refuses the bytes.
+TEST(TextFileSave, EncoderStopsAtTheFirstFailureAndSaysWhich) {
+  Utf8Block block;
+  block.Add("hd");
+  block.Add("ch 0 0 1 0 \"" + kShin.utf8);
+  block.Add("ch 0 0 1 0 \"\xC2\xA5");  // YEN SIGN, which CP932 has no exact form for
+  block.Add("0 0 1 1");
+  int calls = 0;
+  LineEncoder ansi(SaveEncoding::Ansi, [&](std::string_view) { ++calls; return true; }, 1);
+  EXPECT_TRUE(ansi.Add(block.View(0, 2)));
+  EXPECT_FALSE(ansi.Add(block.View(2, 2)));
+  EXPECT_TRUE(ansi.Unrepresentable());
+  const int before = calls;
+  EXPECT_FALSE(ansi.Add(block.View(3, 1)));
+  EXPECT_FALSE(ansi.Finish());
+  EXPECT_EQ(calls, before);  // nothing more was handed on
+
+  for (const SaveEncoding enc : {SaveEncoding::Utf8Bom, SaveEncoding::Ansi}) {
+    calls = 0;
+    LineEncoder refused(enc, [&](std::string_view) { ++calls; return false; }, 1);
+    EXPECT_FALSE(refused.Add(block.View(0, 2)));
+    EXPECT_FALSE(refused.Unrepresentable());
+    EXPECT_FALSE(refused.Finish());
+    EXPECT_EQ(calls, 1);
+  }
 }
