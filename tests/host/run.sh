@@ -324,7 +324,7 @@ compare_shots() {  # compare_shots WHAT BEFORE AFTER
 run_ours() {
   local what=$1 folder=$2 file=$3 map=$4 dumpname=$5 answer=${6:-}
   local tag
-  tag=$(printf '%02d' "$step")-$(tr -c 'A-Za-z0-9' '_' <<<"$what" | sed 's/_*$//')
+  tag=$(printf '%02d' "$step")-$(tr -cs 'A-Za-z0-9' '_' <<<"$what" | sed 's/_*$//')
   step=$((step + 1))
   local before="$RUNS/$tag.before.txt" out="$RUNS/$tag.out.txt" after="$RUNS/$tag.after.txt"
   cp "$LAST_DUMP" "$before"
