@@ -119,7 +119,7 @@ printf '@REM seed\nREM #jww\nREM #cd\nREM #bz\nREM #hp\nREM #e\n@echo off\ncopy 
 python3 "$CHECK" seed "$TOOLS/seed.txt"
 # nobzboth.bat: Quorrin_Both.bat without #bz, so the host writes drawing units and our program must
 # scale each text's box by its layer group's scale.
-grep -a -v '^REM #bz' "$SRC/dist/Quorrin_Both.bat" | sed 's/^quorrin-flip\.exe/C:\\quorrin\\quorrin-flip.exe/' >"$TOOLS/nobzboth.bat"
+LC_ALL=C grep -a -v '^REM #bz' "$SRC/dist/Quorrin_Both.bat" | LC_ALL=C sed 's/^quorrin-flip\.exe/C:\\quorrin\\quorrin-flip.exe/' >"$TOOLS/nobzboth.bat"
 grep -a -q 'C:\\quorrin\\quorrin-flip.exe' "$TOOLS/nobzboth.bat" || { echo "dist/Quorrin_Both.bat changed shape" >&2; exit 1; }
 # ask.bat: the host's run-time option prompt (REM #c); records what reaches the batch file.
 {
@@ -474,7 +474,7 @@ options_and_set() {
     if grep -a -q -i '^REM #c' "$APP/$f"; then
       set_asked quorrin "$f"
     else
-      target=$(grep -a -i -o -e '--set[ =]*[^ ]*' "$APP/$f" | head -n 1 | sed 's/--set[ =]*//')
+      target=$(LC_ALL=C grep -a -i -o -e '--set[ =]*[^ ]*' "$APP/$f" | head -n 1 | LC_ALL=C sed 's/--set[ =]*//')
       target=$(python3 "$CHECK" code "$(iconv -f CP932 -t UTF-8 <<<"$target")") || { bad "$f: cannot tell its target"; continue; }
       run_ours "1-200 $f" quorrin "$f" "$target" dump
     fi
