@@ -278,10 +278,10 @@ def check_seeded(what, seed_path, dump_path):
     report.check(not problems, "{}: the host stored the {} seeded texts with their codes, types and sizes{}"
                  .format(what, n, "" if not problems else " (" + "; ".join(problems[:5]) + ")"))
     report.check(worst["point"] <= KEPT_TOLERANCE * 1000 and worst["angle"] <= 1e-12,
-                 "{}: at the seeded points and angles (max off {:.3g} mm, {:.3g} rad)"
+                 "{}: at the seeded points and angles (off at most {:.3g} mm and {:.3g} rad)"
                  .format(what, worst["point"], worst["angle"]))
     report.check(worst["length"] <= 1e-9,
-                 "{}: every length |dx, dy| is the sum of the character widths and gaps (max off {:.3g} mm)"
+                 "{}: every length |dx, dy| is the sum of the character widths and gaps (off at most {:.3g} mm)"
                  .format(what, worst["length"]))
     return report.failed
 
@@ -319,7 +319,7 @@ def check_moved(what, how, before_path, out_path, after_path):
     report.check(not code_kept, "{}: the host kept the base-point code we wrote for every text{}".format(
         what, "" if not code_kept else " (not for {})".format([k[1] for k in code_kept[:5]])))
     report.check(worst_point <= KEPT_TOLERANCE and worst_dir <= KEPT_TOLERANCE,
-                 "{}: the host kept the points and directions we wrote (max off {:.3g} and {:.3g} relative; "
+                 "{}: the host kept the points and directions we wrote (off at most {:.3g} and {:.3g} relative; "
                  "frames compared through {})".format(what, worst_point, worst_dir, ", ".join(through)))
 
     # The codes are the ones asked for.
@@ -346,8 +346,9 @@ def check_moved(what, how, before_path, out_path, after_path):
         if corner > BOX_TOLERANCE or length > BOX_TOLERANCE or angle * l0 / h0 > BOX_TOLERANCE:
             moved.append("{} code {}->{} corner off {:.4g} x its height".format(k[1], kb[k].code, ka[k].code, corner))
     report.check(not moved,
-                 "{}: every box kept its corner, length and direction (max off {:.3g}, {:.3g} x the height, "
-                 "{:.3g} rad; worst {}){}".format(what, worst_corner, worst_length, worst_angle, worst_text or "-",
+                 "{}: every box kept its corner, length and direction (corner off at most {:.3g} x the text's "
+                 "height, at {}; length {:.3g} x the height; angle {:.3g} rad){}".format(
+                     what, worst_corner, worst_text or "-", worst_length, worst_angle,
                                                   "" if not moved else "; moved: " + "; ".join(moved[:8])))
     return report.failed
 
