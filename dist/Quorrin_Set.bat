@@ -5,7 +5,7 @@ REM #zc
 REM #bz
 REM #h3
 REM #hc 基点を変更する文字を選択してください
-REM #c 基点 (0-8, 左下 … 右上)
+REM #c 基点 (左下 中下 右下 左中 中中 右中 左上 中上 右上 / 0-8)
 REM #e
 @echo off
 if "%~1"=="" goto end
