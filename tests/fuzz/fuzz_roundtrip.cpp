@@ -1,6 +1,8 @@
 // The whole path of OK: arbitrary bytes as the host's exchange file -> read -> flip -> re-emit ->
 // encode; the output is then read back as the host would read it and checked against the flipped
-// container. The flip type comes from the input's last byte.
+// container. The operation comes from the input's last byte: one of the three flips or setting one
+// of the nine base points. Before any output, every text the operation moved must still occupy the
+// same box (checked with the text's own direction and the span and height the host measures).
 //
 // The oracle. Output is lossy by design, so the re-read container is not compared with the flipped
 // one field by field; instead each stored entity is mapped to what the output must make of it:
@@ -432,15 +434,86 @@ void ClearStylesOutOfRange(TJGdata& a, TJGdata& b) {
   for (int32_t i = 0; i < a.EntDimN && i < b.EntDimN; ++i) clear(a.EntDim[i].txt, b.EntDim[i].txt);
 }
 
+// The operation named by the input's last byte: 0..2 the flips (left-right, up-down, both), 3..11
+// setting base point 0..8.
+void Apply(TJGdata& d, int32_t op) {
+  if (op < 3) {
+    FlipAllTexts(d, op);
+  } else {
+    SetAllTexts(d, op - 3);
+  }
+}
+
+// The code a text must carry after operation op: mirrored column and/or row for a flip (codes
+// outside 0..8 kept), the target for a set.
+int32_t ExpectedCode(int32_t code, int32_t op) {
+  if (op >= 3) return op - 3;
+  if (code < 0 || code > 8) return code;
+  const int32_t column = code % 3, row = code / 3;
+  const int32_t newColumn = op == 1 ? column : 2 - column;
+  const int32_t newRow = op == 0 ? row : 2 - row;
+  return newRow * 3 + newColumn;
+}
+
+// The box a text occupies, as its lower-left corner: the base point less the named point's offset
+// along u = (x2, y2) / |x2, y2| and n = u turned a quarter left. A code outside 0..8 names the corner.
+void Corner(const TJwwEntText& t, double span, double height, double& x, double& y) {
+  const double len = std::hypot(t.x2, t.y2);
+  const double ux = t.x2 / len, uy = t.y2 / len;
+  double along = 0, across = 0;
+  if (t.cc >= 0 && t.cc <= 8) {
+    along = (t.cc % 3) * 0.5 * span;
+    across = (t.cc / 3) * 0.5 * height;
+  }
+  x = t.x1 - along * ux + across * uy;
+  y = t.y1 - along * uy - across * ux;
+}
+
+// Every text keeps its box through the operation: same direction, sizes and text, the expected code,
+// and its lower-left corner where it was within 1e-9 of the magnitudes involved. A text already at
+// its new code keeps its point bit for bit. Texts whose numbers are too large for the arithmetic to
+// stay finite, or that have no direction, are checked for their code only.
+void RequireBoxesKept(const TJGdata& before, const TJGdata& after, int32_t op) {
+  Require(before.EntTextN == after.EntTextN, "the operation changed the number of texts");
+  for (int32_t i = 0; i < before.EntTextN; ++i) {
+    const TJwwEntText& a = before.EntText[static_cast<std::size_t>(i)];
+    const TJwwEntText& b = after.EntText[static_cast<std::size_t>(i)];
+    const std::string at = "text " + std::to_string(i);
+    const int32_t code = ExpectedCode(a.cc, op);
+    Require(b.cc == code, at + ": code " + std::to_string(b.cc) + ", expected " + std::to_string(code));
+    Require(a.x2 == b.x2 && a.y2 == b.y2 && a.mw == b.mw && a.mh == b.mh && a.md == b.md && a.st == b.st,
+            at + ": the operation changed more than the base point");
+    if (code == a.cc) {
+      Require(a.x1 == b.x1 && a.y1 == b.y1, at + ": a text already at its code moved");
+      continue;
+    }
+    const double scale = TextCoordinateScale(before, a);
+    const double span = TextSpan(a.st, a.mw, a.md) * scale;
+    const double height = a.mh * scale;
+    const double len = std::hypot(a.x2, a.y2);
+    const double size = std::fabs(a.x1) + std::fabs(a.y1) + std::fabs(span) + std::fabs(height);
+    if (!(len > 0) || !std::isfinite(len) || !std::isfinite(size) || size > 1e300) continue;
+    double ax, ay, bx, by;
+    Corner(a, span, height, ax, ay);
+    Corner(b, span, height, bx, by);
+    const double room = 1e-9 * size + 1e-300;
+    char msg[160];
+    std::snprintf(msg, sizeof msg, ": corner (%.17g, %.17g) became (%.17g, %.17g)", ax, ay, bx, by);
+    Require(std::fabs(ax - bx) <= room && std::fabs(ay - by) <= room, at + msg);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const int32_t stp = size == 0 ? 0 : data[size - 1] % 3;
+  const int32_t op = size == 0 ? 0 : data[size - 1] % 12;
 
   TJGdata first;
   ExchangeReader::ReadBytes(first, input);
-  FlipAllTexts(first, stp);
+  const TJGdata read = first;
+  Apply(first, op);
+  RequireBoxesKept(read, first, op);
   std::string out;
   Require(Emit(first, platform::SaveEncoding::Utf8Bom, out), "UTF-8 output failed");
   Require(out.size() >= 3 && out.compare(0, 3, "\xEF\xBB\xBF") == 0, "UTF-8 output without its mark");
@@ -467,7 +540,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string ansi;
   TJGdata forAnsi;
   ExchangeReader::ReadBytes(forAnsi, input);
-  FlipAllTexts(forAnsi, stp);
+  Apply(forAnsi, op);
   if (Emit(forAnsi, platform::SaveEncoding::Ansi, ansi)) {
     TJGdata fromAnsi;
     ExchangeReader::ReadBytes(fromAnsi, ansi);
