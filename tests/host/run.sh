@@ -71,19 +71,12 @@ checked() {
 # shellcheck source=tests/wine/poll.sh
 source "$SRC/tests/wine/poll.sh"
 
-echo "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-xvfb_pid=$!
-poll 30 test -s "$WORK/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+start_xvfb 1280x1024x24
 
-# Japanese Wine (code page 932). QEMU_CPU matters only where 32-bit programs run through qemu-user
-# (tests/host/README.md): the host needs instructions qemu's default processor lacks.
-export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
+# QEMU_CPU matters only where 32-bit programs run through qemu-user (tests/host/README.md): the host
+# needs instructions qemu's default processor lacks.
 export QEMU_CPU=max
-echo "creating the Wine prefix"
-timeout 600 wineboot -i >"$WORK/wineboot.log" 2>&1
-timeout 300 wineserver -w
+new_wine_prefix 600 300
 C="$WINEPREFIX/drive_c"
 
 # The host in C:\jww, without its own sample transforms: nothing can run them by mistake.

@@ -66,17 +66,8 @@ cmake -S "$SRC" -B "$TESTS_BUILD" -G Ninja --toolchain "$SRC/cmake/mingw-w64-x86
   -DCMAKE_BUILD_TYPE=Release -DQUORRIN_BUILD_TESTS=ON -DQUORRIN_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
 cmake --build "$TESTS_BUILD" -j "${QUORRIN_JOBS:-2}" --target quorrin_tests quorrin_window_tests >/dev/null
 
-echo "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-xvfb_pid=$!
-poll 30 test -s "$WORK/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$WORK/display")"
-
-# Japanese Wine: the locale gives the ANSI code page 932. Mono and Gecko are not wanted.
-export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
-echo "creating the Wine prefix"
-timeout 300 wineboot -i >"$WORK/wineboot.log" 2>&1
-timeout 120 wineserver -w
+start_xvfb 1024x768x24
+new_wine_prefix 300 120
 # One virtual desktop: Wine draws the title bars itself and puts windows where they ask to be.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f >/dev/null 2>&1
