@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/flip.h"
+#include "flip/flip.h"
 #include "platform/system.h"
 #include "platform/textfile.h"
 #include "util/MyFunc.h"

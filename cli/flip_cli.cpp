@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/flip.h"
+#include "flip/flip.h"
 #include "cli/cli_os.h"
 #include "exchange/reader.h"
 #include "platform/system.h"

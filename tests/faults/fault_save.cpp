@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/flip.h"
+#include "flip/flip.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/system.h"
 #include "util/MyFunc.h"

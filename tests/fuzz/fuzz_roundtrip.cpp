@@ -35,7 +35,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/flip.h"
+#include "flip/flip.h"
 #include "entity_compare.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/reader.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "app/flip.h"
+#include "flip/flip.h"
 #include "platform/forms/headless.h"
 #include "platform/system.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/flip.h"
+#include "flip/flip.h"
 #include "cli/cli_os.h"
 #include "cli/flip_cli.h"
 #include "exchange/reader.h"

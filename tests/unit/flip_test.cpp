@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "app/flip.h"
+#include "flip/flip.h"
 #include "test_access.h"
 #include "util/MyFunc.h"
 

@@ -16,7 +16,7 @@
 #include <malloc.h>
 #endif
 
-#include "app/flip.h"
+#include "flip/flip.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/internal.h"
 #include "exchange/reader.h"

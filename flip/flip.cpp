@@ -1,7 +1,7 @@
 // The text base-point flip. A text's box runs along its direction vector; the base-point code names
 // one of nine points of that box. Moving the base point swaps the code and moves the insertion point
 // by the difference of the two box offsets, turned into the text's direction, so the characters stay.
-#include "app/flip.h"
+#include "flip/flip.h"
 
 #include <cmath>
 

@@ -1,0 +1,362 @@
+#!/usr/bin/env bash
+# The real-host suite's means of driving Jw_cad under Wine: sourced by tests/host/run.sh (and usable
+# on its own for trying things in the host). Expects SRC, HOST, BUILD, HERE, WORK and CHECK set;
+# prepare_host makes the Wine prefix with the host and our transforms in it.
+
+xvfb_pid=""
+cleanup() {
+  if [ -d "${WINEPREFIX:-/nonexistent}" ]; then timeout 60 wineserver -k 2>/dev/null || true; fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+ok() { passed=$((passed + 1)); echo "  ok    $*"; }
+shots_taken=0
+# A failure keeps a picture of the screen.
+bad() {
+  failed=$((failed + 1))
+  shots_taken=$((shots_taken + 1))
+  local shot="$WORK/shots/fail-$shots_taken.png"
+  [ -n "${DISPLAY:-}" ] && import -window root "$shot" 2>/dev/null || shot="no screenshot"
+  echo "  FAIL  $* [$shot]"
+}
+# Runs a hostcheck.py command and counts its lines.
+checked() {
+  local out rc=0
+  out=$(python3 "$CHECK" "$@") || rc=$?
+  echo "$out"
+  passed=$((passed + $(grep -c '^  ok' <<<"$out" || true)))
+  failed=$((failed + $(grep -c '^  FAIL' <<<"$out" || true)))
+  if [ "$rc" -ne 0 ] && ! grep -q '^  FAIL' <<<"$out"; then bad "hostcheck.py $1 failed to run (exit $rc)"; fi
+}
+
+# shellcheck source=tests/wine/poll.sh
+source "$SRC/tests/wine/poll.sh"
+
+prepare_host() {
+  rm -rf "$WORK"
+  mkdir -p "$WORK/shots"
+  started=$SECONDS
+
+  start_xvfb 1280x1024x24
+
+  # QEMU_CPU matters only where 32-bit programs run through qemu-user (tests/host/README.md): the host
+  # needs instructions qemu's default processor lacks.
+  export QEMU_CPU=max
+  new_wine_prefix 600 300
+  C="$WINEPREFIX/drive_c"
+
+  # The host in C:\jww, without its own sample transforms: nothing can run them by mistake.
+  mkdir -p "$C/jww"
+  (cd "$HOST" && find . -maxdepth 1 -type f ! -iname '*.bat' ! -iname 'JWW_SMPL.EXE' ! -iname 'ZAHYOU.EXE' \
+    ! -iname 'TENHYOU.EXE' -exec cp {} "$C/jww/" \;)
+  # Our programs and batch files as a user installs them; the suite's own transforms apart.
+  APP="$C/quorrin"
+  TOOLS="$C/qtools"
+  mkdir -p "$APP" "$TOOLS"
+  cp "$BUILD/app/Quorrin.exe" "$BUILD/cli/quorrin-flip.exe" "$SRC"/dist/*.bat "$SRC/dist/Readme.txt" "$APP/"
+
+  crlf() { sed 's/$/\r/'; }
+  # dump.bat: what the host hands a transform of ours (#zc #bz #h3), with coordinates from the paper's
+  # corner (#hp) so that runs compare; dumpnobz.bat the same in drawing units.
+  for v in dump dumpnobz; do
+    {
+      echo "@REM $v"
+      echo "REM #jww"
+      echo "REM #cd"
+      echo "REM #zc"
+      [ "$v" = dump ] && echo "REM #bz"
+      echo "REM #hp"
+      echo "REM #h3"
+      echo "REM #e"
+      echo "@echo off"
+      echo "copy /y JWC_TEMP.TXT $v.txt > nul"
+      echo "echo hq> JWC_TEMP.TXT"
+    } | crlf >"$TOOLS/$v.bat"
+  done
+  # seed.bat: adds the texts of seed.txt (a file not headed by "hd" adds to the drawing).
+  printf '@REM seed\nREM #jww\nREM #cd\nREM #bz\nREM #hp\nREM #e\n@echo off\ncopy /y seed.txt JWC_TEMP.TXT > nul\n' | crlf >"$TOOLS/seed.bat"
+  python3 "$CHECK" seed "$TOOLS/seed.txt"
+  # nobzboth.bat: Quorrin_Both.bat without #bz, so the host writes drawing units and our program must
+  # scale each text's box by its layer group's scale.
+  LC_ALL=C grep -a -v '^REM #bz' "$SRC/dist/Quorrin_Both.bat" | LC_ALL=C sed 's/^quorrin-flip\.exe/C:\\quorrin\\quorrin-flip.exe/' >"$TOOLS/nobzboth.bat"
+  grep -a -q 'C:\\quorrin\\quorrin-flip.exe' "$TOOLS/nobzboth.bat" || { echo "dist/Quorrin_Both.bat changed shape" >&2; exit 1; }
+  # ask.bat: the host's run-time option prompt (REM #c); records what reaches the batch file.
+  {
+    printf '@REM ask\nREM #jww\nREM #cd\nREM #h3\nREM #c 基点\nREM #e\n@echo off\n'
+    printf 'echo [%%1][%%2][%%*]> ask.txt\necho hq> JWC_TEMP.TXT\n'
+  } | iconv -f UTF-8 -t CP932 | crlf >"$TOOLS/ask.bat"
+  # askset.bat: one batch file that asks which base point and hands the answer to quorrin-flip --set,
+  # as dist/ could carry it. An empty answer (the user clicked past the question) changes nothing.
+  {
+    printf '@REM 選択した文字の基点を指定の位置にします（Quorrin）\nREM #jww\nREM #cd\nREM #zc\nREM #bz\nREM #h3\n'
+    printf 'REM #hc 基点を変更する文字を選択してください\nREM #c 基点 (0-8, 左下 … 右上)\nREM #e\n@echo off\n'
+    printf 'if "%%1"=="" goto end\nC:\\quorrin\\quorrin-flip.exe --set %%1 JWC_TEMP.TXT\n:end\n'
+  } | iconv -f UTF-8 -t CP932 | crlf >"$TOOLS/askset.bat"
+
+  echo "building inspect.exe (tests/wine) with the windows build's compiler"
+  CXX=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
+  "$CXX" -std=c++20 -O1 -municode -static -o "$WORK/inspect.exe" "$SRC/tests/wine/inspect.cpp" -lversion -lgdi32
+  inspect() { timeout 60 wine "$WORK/inspect.exe" "$@"; }
+}
+
+# ---- the host's screen --------------------------------------------------------------------------
+# Places are measured from the host's main window (MX, MY) and its file dialog (DX, DY); at
+# 1280x1024 without a window manager Wine puts them at the same place every time.
+MX=0 MY=0 DX=0 DY=0
+HIGHLIGHT=3096FA       # a selected row in the dialog's tree and list
+DRAW="820x582+80+58"   # the drawing area, from the main window
+
+grab() {  # grab WxH+X+Y FILE: part of the screen, X and Y from the main window
+  local w=${1%%x*} rest=${1#*x}
+  local h=${rest%%+*} xy=${rest#*+}
+  import -window root -crop "${w}x${h}+$((MX + ${xy%%+*}))+$((MY + ${xy#*+}))" +repage "$2"
+}
+count() {  # count FILE HEX: pixels of exactly that colour
+  convert "$1" -depth 8 txt:- | grep -ci " #$2" || true
+}
+colour_at_least() {  # colour_at_least N HEX W H X Y (screen): at least N pixels of that colour there
+  import -window root -crop "$3x$4+$5+$6" +repage "$WORK/probe.png"
+  [ "$(count "$WORK/probe.png" "$2")" -ge "$1" ]
+}
+click() { xdotool mousemove "$((MX + $1))" "$((MY + $2))" click "${3:-1}"; }
+
+host_window() { xdotool search --name ' - jw_win$' 2>/dev/null | head -n 1 | grep .; }
+dialog_window() { xdotool search --name '^ファイル選択$' 2>/dev/null | head -n 1 | grep .; }
+no_dialog() { [ -z "$(dialog_window)" ]; }
+place_of() {  # place_of WINDOW: prints X Y
+  xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'
+}
+# Wine places and sizes a new window more than once: wait_in_place SECONDS FINDER waits until the
+# window FINDER names has kept its place and size for a second, and leaves its place in $place.
+place=""
+last_geometry=""
+still_count=0
+in_place() {
+  local w geometry
+  w=$("$1") || return 1
+  geometry=$(xdotool getwindowgeometry "$w" | tr -d '\n')
+  if [ "$geometry" = "$last_geometry" ]; then still_count=$((still_count + 1)); else still_count=0; fi
+  last_geometry=$geometry
+  place=$(place_of "$w")
+  [ "$still_count" -ge 5 ]
+}
+wait_in_place() {
+  last_geometry=""
+  still_count=0
+  poll "$1" in_place "$2"
+}
+# The control bar, from its pixels: the greyed "選択確定" of a range prompt, the same in black once a
+# range holds something, "外部変形再選択" once a transform is over, a white edit box while the host
+# asks for a run-time option.
+bar() {  # prints: grey-confirm black-confirm black-reselect white-edit
+  grab 700x30+0+20 "$WORK/bar.png"
+  local part
+  for part in "60x20+421+6 A6A6A6" "60x20+421+6 000000" "96x24+2+3 000000" "200x10+450+11 FFFFFF"; do
+    convert "$WORK/bar.png" -crop "${part% *}" +repage "$WORK/bar-part.png"
+    printf '%s ' "$(count "$WORK/bar-part.png" "${part#* }")"
+  done
+}
+bar_is() {  # bar_is range|selected|over|option
+  local grey black reselect white
+  read -r grey black reselect white <<<"$(bar)"
+  case $1 in
+    range) [ "$grey" -ge 180 ] && [ "$reselect" -lt 50 ] ;;
+    selected) [ "$black" -ge 150 ] && [ "$reselect" -lt 50 ] ;;
+    over) [ "$reselect" -ge 250 ] ;;
+    option) [ "$white" -ge 1500 ] ;;
+  esac
+}
+
+# The screen stops changing once the host has drawn everything: three pictures a poll apart agree.
+still_pictures=0
+still() {
+  import -window root "$WORK/still-b.png"
+  local diff
+  diff=$(compare -metric AE "$WORK/still-a.png" "$WORK/still-b.png" null: 2>&1 || true)
+  mv "$WORK/still-b.png" "$WORK/still-a.png"
+  if [ "$diff" = 0 ]; then still_pictures=$((still_pictures + 1)); else still_pictures=0; fi
+  [ "$still_pictures" -ge 2 ]
+}
+settle() { import -window root "$WORK/still-a.png"; still_pictures=0; poll 60 still; }
+
+# Folders under C: as the dialog's tree lists them (case ignored), and a folder's batch files as its
+# list shows them (by name, descending).
+tree_row() { ls "$C" | LC_ALL=C sort -f | grep -n -x -F "$1" | cut -d: -f1; }
+list_row() { (cd "$C/$1" && ls -- *.bat *.BAT 2>/dev/null) | LC_ALL=C sort -f -r | grep -n -x -F "$2" | cut -d: -f1; }
+
+folder_selected() { colour_at_least 10 "$HIGHLIGHT" 100 3 $((DX + 70)) $((DY + 63 + 16 * ($1 - 1))); }
+file_selected() { colour_at_least 10 "$HIGHLIGHT" 60 3 $((DX + 208)) $((DY + 43 + 13 * ($1 - 1))); }
+
+# Opens 外変, picks FILE in FOLDER (under C:) and confirms it: the folder must show selected in the
+# tree before the file is picked, and the file in the list before Enter.
+start_transform() {
+  local folder=$1 file=$2 trow frow i
+  trow=$(tree_row "$folder")
+  frow=$(list_row "$folder" "$file")
+  [ -n "$trow" ] && [ -n "$frow" ] || { bad "$file: not found in C:\\$folder"; return 1; }
+  for i in 1 2 3; do
+    click 18 618
+    poll 20 dialog_window >/dev/null && break
+  done
+  dialog_window >/dev/null || { bad "$file: the file dialog did not open"; return 1; }
+  wait_in_place 30 dialog_window || { bad "$file: the file dialog did not settle"; return 1; }
+  read -r DX DY <<<"$place"
+  # The dialog opens on the folder last used, with the tree in focus; clicks before the tree shows
+  # its selection can go astray.
+  poll 10 colour_at_least 10 "$HIGHLIGHT" 180 300 $((DX + 20)) $((DY + 40)) || true
+  if ! folder_selected "$trow"; then
+    for i in 1 2 3; do
+      xdotool mousemove $((DX + 100)) $((DY + 64 + 16 * (trow - 1))) click 1
+      poll 10 folder_selected "$trow" && break
+    done
+  fi
+  if ! folder_selected "$trow"; then
+    cp "$WORK/probe.png" "$WORK/shots/probe-$file.png"
+    bad "$file: could not open C:\\$folder in the dialog (dialog at $DX,$DY; tree row $trow: $(convert "$WORK/probe.png" -depth 8 txt:- | awk 'NR > 1 {print $3}' | sort | uniq -c | sort -rn | head -n 3 | tr -s ' \n' ' '))"
+    return 1
+  fi
+  for i in 1 2 3 4 5; do
+    xdotool mousemove $((DX + 246)) $((DY + 44 + 13 * (frow - 1))) click 1
+    poll 5 file_selected "$frow" && break
+  done
+  # (The tree shows its selection only while it has the focus: the folder was checked above.)
+  file_selected "$frow" || { bad "$file: could not select it in the dialog"; return 1; }
+  xdotool key Return
+  poll 30 no_dialog || { bad "$file: the dialog did not close"; return 1; }
+}
+
+# Selects every text: left click at the drawing area's upper left, right click (texts included) at
+# its lower right, then 選択確定.
+select_all() {
+  poll 60 bar_is range || { bad "$1: no range prompt"; return 1; }
+  local i
+  for i in 1 2 3; do
+    click 86 61 1
+    # The range follows the mouse as a red frame once the host has its start.
+    xdotool mousemove $((MX + 894)) $((MY + 637))
+    poll 10 range_frame || continue
+    click 894 637 3
+    poll 10 bar_is selected && break
+  done
+  bar_is selected || { bad "$1: the range selected nothing"; return 1; }
+  click 453 36
+}
+
+range_frame() {
+  grab 200x5+600+635 "$WORK/frame.png"
+  [ "$(count "$WORK/frame.png" FF0000)" -ge 100 ]
+}
+
+# Runs a dump transform and waits for its file and for the host to finish.
+dump() {  # dump NAME(dump|dumpnobz) OUT
+  rm -f "$TOOLS/$1.txt"
+  start_transform qtools "$1.bat" && select_all "$1" || return 1
+  poll 120 test -s "$TOOLS/$1.txt" || { bad "$1: no dump written"; return 1; }
+  poll 120 bar_is over || { bad "$1: the host did not finish"; return 1; }
+  settle || true
+  cp "$TOOLS/$1.txt" "$2"
+}
+
+# The ink of a screenshot: every pixel not (nearly) white. Colours are left out on purpose: after a
+# transform that changed nothing the host repaints the selection's highlight with the texts' own
+# colours, which leaves their anti-aliased edges tinted.
+ink() { convert "$1" -colorspace gray -threshold 95% -negate "$2"; }
+ink_beyond() {  # ink_beyond A_INK B_INK: pixels of A's ink farther than 2 px (in x or y) from B's ink
+  convert "$2" -morphology Dilate Square:2 -negate "$WORK/far.png"
+  convert "$1" "$WORK/far.png" -compose multiply -composite -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+compare_shots() {  # compare_shots WHAT BEFORE AFTER
+  local differ a b
+  ink "$2" "$WORK/ink-a.png"
+  ink "$3" "$WORK/ink-b.png"
+  differ=$(compare -metric AE "$WORK/ink-a.png" "$WORK/ink-b.png" null: 2>&1 || true)
+  a=$(ink_beyond "$WORK/ink-b.png" "$WORK/ink-a.png")
+  b=$(ink_beyond "$WORK/ink-a.png" "$WORK/ink-b.png")
+  if [ "$a" = 0 ] && [ "$b" = 0 ]; then
+    ok "$1: on screen every text within 2 px of where it was (ink differs in $differ pixels)"
+  else
+    bad "$1: on screen ink moved: $a new ink pixels more than 2 px from the old ink, $b old ones left bare ($differ pixels differ; $2, $3)"
+  fi
+}
+
+# One run of one of our batch files over every text, between two dumps.
+# run_ours WHAT FOLDER FILE MAP DUMP [answer]: MAP as hostcheck.py; DUMP the dump in the same unit.
+run_ours() {
+  local what=$1 folder=$2 file=$3 map=$4 dumpname=$5 answer=${6:-}
+  local tag
+  tag=$(printf '%02d' "$step")-$(tr -cs 'A-Za-z0-9' '_' <<<"$what" | sed 's/_*$//')
+  step=$((step + 1))
+  local before="$RUNS/$tag.before.txt" out="$RUNS/$tag.out.txt" after="$RUNS/$tag.after.txt"
+  cp "$LAST_DUMP" "$before"
+  grab "$DRAW" "$WORK/shots/$tag-before.png"
+  rm -f "$C/$folder/JWC_TEMP.TXT"
+  start_transform "$folder" "$file" && select_all "$what" || return 0
+  case $answer in
+    window)
+      if inspect wait 55000 >/dev/null && poll 30 window_has_focus; then
+        import -window root "$WORK/shots/$tag-window.png"
+        xdotool key Return
+      else
+        bad "$what: our window did not come up with the keyboard focus"
+        return 0
+      fi
+      ;;
+    "") ;;
+    *)
+      poll 60 bar_is option || { bad "$what: no option prompt"; return 0; }
+      import -window root "$WORK/shots/$tag-prompt.png"
+      type_answer "$answer"
+      ;;
+  esac
+  poll 120 starts_with_hd "$C/$folder/JWC_TEMP.TXT" || { bad "$what: our program wrote nothing"; return 0; }
+  cp "$C/$folder/JWC_TEMP.TXT" "$out"
+  poll 120 bar_is over || { bad "$what: the host did not finish reading"; return 0; }
+  dump "$dumpname" "$after" || return 0
+  LAST_DUMP=$after
+  grab "$DRAW" "$WORK/shots/$tag-after.png"
+  checked moved "$what" "$map" "$before" "$out" "$after"
+  compare_shots "$what" "$WORK/shots/$tag-before.png" "$WORK/shots/$tag-after.png"
+}
+starts_with_hd() { [ "$(head -c 2 "$1" 2>/dev/null)" = hd ]; }
+window_has_focus() { [ "$(inspect focus)" != none ]; }
+type_answer() {  # an ASCII answer is typed; any other is pasted, as typing it through xdotool garbles it
+  if LC_ALL=C grep -q '^[ -~]*$' <<<"$1"; then
+    xdotool type --delay 80 "$1"
+  else
+    # xclip serves the clipboard as a job of ours until the paste has taken the text.
+    printf '%s' "$1" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+    local clip=$!
+    poll 10 clipboard_holds "$1" || true
+    xdotool key ctrl+v
+  fi
+  poll 10 answer_shown || bad "the answer '$1' does not show in the prompt"
+  [ -n "${clip:-}" ] && kill "$clip" 2>/dev/null || true
+  xdotool key Return
+}
+clipboard_holds() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+answer_shown() {
+  grab 230x14+440+28 "$WORK/answer.png"
+  [ "$(count "$WORK/answer.png" 000000)" -ge 10 ]
+}
+
+# Starts the host on DRAWING (empty: a new drawing) with its settings as on first start, the
+# transform dialog opening on the suite's folder.
+start_host() {
+  timeout 60 wineserver -k 2>/dev/null || true
+  timeout 60 wineserver -w 2>/dev/null || true
+  wine reg delete 'HKCU\Software\Jw_cad' /f >/dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Jw_cad\jw_win\Folder' /v GAIBU /d 'C:\qtools' /f >/dev/null 2>&1
+  (cd "$C/jww" && exec wine 'C:\jww\Jw_win.exe' "$@") >>"$WORK/host.log" 2>&1 &
+  poll 180 host_window >/dev/null || { bad "the host did not start"; return 1; }
+  # Wine moves and sizes the window once the host has read its settings, and the tool bar is drawn
+  # last: the place counts once it has held still for a second with the tool bar there.
+  wait_in_place 180 host_window || { bad "the host's window did not settle"; return 1; }
+  read -r MX MY <<<"$place"
+  poll 120 colour_at_least 20 000000 40 16 $((MX + 2)) $((MY + 610)) || { bad "the host's tool bar did not appear"; return 1; }
+  settle || true
+}
+
+# One drawing: seed, check what the host stored, run every batch file of ours.
