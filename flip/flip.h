@@ -20,6 +20,11 @@ int32_t FlippedCode(int32_t code, int32_t stp);
 // number above 0).
 double TextCoordinateScale(const TJGdata& jg, const TJwwEntText& t);
 
+// Whether an entity's layer group or layer is protected (プロテクト) in the host. With REM #gn the
+// host hands over each group's and layer's state ("lg0 11", "ly3 31"): a tens digit of 2, 3, 6 or
+// 7 marks protection. Without those lines every state is 0 and nothing counts as protected.
+bool IsProtected(const TJGdata& jg, const TJwwEntAttr& att);
+
 // Gives the text base-point code newCode (0..8) and moves its insertion point so that the
 // characters stay where they were; scale as TextCoordinateScale. A text already at newCode, or a
 // newCode outside 0..8, leaves the record untouched. Returns true when the record changed.
@@ -28,16 +33,22 @@ bool MoveTextBasePoint(TJwwEntText& t, int32_t newCode, double scale = 1);
 // Mirrors one text's base point for flip type stp (MoveTextBasePoint to FlippedCode).
 bool FlipTextBasePoint(TJwwEntText& t, int32_t stp, double scale = 1);
 
-// Flips every entry of jg.EntText in array order, each with its own coordinate scale. onText(i, n),
-// when given, runs before text i (1-based) of n is handled, so a window can show progress. Returns
-// the number of texts changed.
+// Flips every entry of jg.EntText in array order, each with its own coordinate scale; texts on a
+// protected group or layer (IsProtected) keep their code and point. onText(i, n), when given, runs
+// before text i (1-based) of n is handled, so a window can show progress. Returns the number of
+// texts changed.
 int32_t FlipAllTexts(TJGdata& jg, int32_t stp, const std::function<void(int32_t, int32_t)>& onText = {});
 
 // Moves the base point of every entry of jg.EntText to code newCode (0..8), as FlipAllTexts does
 // for a flip. Returns the number of texts changed.
 int32_t SetAllTexts(TJGdata& jg, int32_t newCode, const std::function<void(int32_t, int32_t)>& onText = {});
 
-// Appends "hd" and re-emits the whole selection with no overrides: the output of OK.
+// Number of entries of jg.EntText on a protected group or layer.
+int32_t ProtectedTextCount(const TJGdata& jg);
+
+// Appends "hd" and re-emits the whole selection with no overrides: the output of OK. Entities on a
+// protected group or layer are left out (their order-list entries are cleared first): the host's
+// "hd" does not delete them, and one written back would come in again as a copy on the write layer.
 void EmitFlippedSelection(TJGdata& jg);
 
 }  // namespace quorrin

@@ -309,11 +309,22 @@ bool Near(double want, double got) {
   return std::fabs(want - got) <= kDigits15 * std::fmax(std::fabs(want), std::fabs(got));
 }
 
+// The host marks a protected group or layer with a tens digit of 2, 3, 6 or 7 in its state.
+bool ProtectedByState(const TJGdata& d, const TJwwEntAttr& att) {
+  if (att.LGrp < 0 || att.LGrp > 15 || att.Lay < 0 || att.Lay > 15) return false;
+  const auto marked = [](int32_t state) {
+    const int32_t tens = state < 0 ? 0 : state / 10 % 10;
+    return tens == 2 || tens == 3 || tens == 6 || tens == 7;
+  };
+  return marked(d.LGrpStat[att.LGrp]) || marked(d.LayStat[att.LGrp * 16 + att.Lay]);
+}
+
+// a is the container before output: its entities on protected groups or layers must be left out.
 void CompareWithFlipped(const TJGdata& a, const TJGdata& b) {
   int32_t j = 0;
   for (int32_t i = 0; i < a.EntN; ++i) {
     Expected e;
-    if (!Expect(a, i, e)) continue;
+    if (!Expect(a, i, e) || ProtectedByState(a, *e.att)) continue;
     const std::string at = "entry " + std::to_string(i) + " (kind " + std::to_string(a.EntNo[i].yn) + ")";
     Require(j < b.EntN, at + ": missing from the output");
     Require(b.EntNo[j].yn == e.kind, at + ": read back as kind " + std::to_string(b.EntNo[j].yn));
@@ -479,7 +490,7 @@ void RequireBoxesKept(const TJGdata& before, const TJGdata& after, int32_t op) {
     const TJwwEntText& a = before.EntText[static_cast<std::size_t>(i)];
     const TJwwEntText& b = after.EntText[static_cast<std::size_t>(i)];
     const std::string at = "text " + std::to_string(i);
-    const int32_t code = ExpectedCode(a.cc, op);
+    const int32_t code = ProtectedByState(before, a.att) ? a.cc : ExpectedCode(a.cc, op);
     Require(b.cc == code, at + ": code " + std::to_string(b.cc) + ", expected " + std::to_string(code));
     Require(a.x2 == b.x2 && a.y2 == b.y2 && a.mw == b.mw && a.mh == b.mh && a.md == b.md && a.st == b.st,
             at + ": the operation changed more than the base point");
@@ -514,6 +525,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const TJGdata read = first;
   Apply(first, op);
   RequireBoxesKept(read, first, op);
+  const TJGdata flipped = first;
   std::string out;
   Require(Emit(first, platform::SaveEncoding::Utf8Bom, out), "UTF-8 output failed");
   Require(out.size() >= 3 && out.compare(0, 3, "\xEF\xBB\xBF") == 0, "UTF-8 output without its mark");
@@ -523,7 +535,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   TJGdata second;
   ExchangeReader::ReadBytes(second, out);
   Require(second.MojiCode, "UTF-8 output not read back as UTF-8");
-  CompareWithFlipped(first, second);
+  CompareWithFlipped(flipped, second);
 
   std::string again;
   TJGdata secondCopy;

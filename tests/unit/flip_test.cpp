@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flip/flip.h"
+#include "platform/textfile.h"
 #include "test_access.h"
 #include "util/MyFunc.h"
 
@@ -331,4 +332,69 @@ TEST(Flip, CoordinateScaleComesFromTheTextsOwnGroupUnlessBz) {
     jg.Zusun = true;
     EXPECT_EQ(TextCoordinateScale(jg, t), 1) << r.group;
   }
+}
+
+// The host's state values (REM #gn): tens digit 0 not editable, 1 editable, 2/3 protected, 6/7
+// protected for good; the ones digit says shown or hidden. Only protection counts, for a group or a
+// layer alike.
+TEST(Flip, ProtectionIsTheTensDigitOfAGroupsOrLayersState) {
+  struct Row {
+    int32_t state;
+    bool protectedState;
+  };
+  const Row rows[] = {{0, false},  {1, false},  {10, false}, {11, false}, {20, true},  {21, true},
+                      {30, true},  {31, true},  {60, true},  {61, true},  {70, true},  {71, true}};
+  for (const Row& r : rows) {
+    TJGdata group;
+    group.LGrpStat[2] = r.state;
+    TJGdata layer;
+    layer.LayStat[2 * 16 + 5] = r.state;
+    TJwwEntAttr att;
+    att.LGrp = 2;
+    att.Lay = 5;
+    EXPECT_EQ(IsProtected(group, att), r.protectedState) << "group state " << r.state;
+    EXPECT_EQ(IsProtected(layer, att), r.protectedState) << "layer state " << r.state;
+    att.Lay = 6;  // another layer of the group
+    EXPECT_EQ(IsProtected(group, att), r.protectedState) << "group state " << r.state;
+    EXPECT_FALSE(IsProtected(layer, att)) << "layer state " << r.state;
+  }
+  TJwwEntAttr outside;
+  outside.LGrp = 16;
+  EXPECT_FALSE(IsProtected(TJGdata{}, outside));
+}
+
+// With REM #g1 the host hands over the texts of protected groups and layers too, but its "hd" does
+// not delete them, and it will not write into a protected layer: written back, each would come in
+// again as a copy on the write layer. They keep their code and point and are not written; the
+// group and layer states are never written back either (read back, they would change the user's
+// layer states).
+TEST(Flip, TextsOfProtectedGroupsAndLayersAreNeitherMovedNorWrittenBack) {
+  TJGdata jg;
+  TJGdataTestAccess::ReadLines(jg,
+                               u"hq\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\nlg0\nly0\n#\nbz\n#\n"
+                               u"cn0 3 3 0.5 1\ncc0\nch 20 180 6.75 0 \"g0l0\n"
+                               u"ly3\nch 200 180 6.75 0 \"g0l3\n0 0 10 10\n"
+                               u"ly4\nch 20 160 6.75 0 \"g0l4\n"
+                               u"lg3\nly0\nch 200 160 6.75 0 \"g3l0\n"
+                               u"lg4\nly0\nch 20 140 6.75 0 \"g4l0\n"
+                               u"lg5\nly0\nch 80 140 6.75 0 \"g5l0\n#\n"
+                               u"lg0 11\nlgn\nly0 11\nlyn\nly3 31\nlyn\nly4 71\nlyn\n"
+                               u"lg3 31\nlgn\nly0 11\nlyn\nlg4 71\nlgn\nly0 11\nlyn\nlg5 11\nlgn\nly0 11\nlyn\n");
+  jg.S_Init();
+  ASSERT_EQ(jg.EntTextN, 6);
+  EXPECT_EQ(ProtectedTextCount(jg), 4);
+  EXPECT_EQ(FlipAllTexts(jg, 0), 2);
+  EXPECT_EQ(SetAllTexts(jg, 4), 2);
+  for (int32_t i = 0; i < jg.EntTextN; ++i) {
+    const TJwwEntText& t = jg.EntText[static_cast<std::size_t>(i)];
+    const bool editable = t.st == u"g0l0" || t.st == u"g5l0";
+    EXPECT_EQ(t.cc, editable ? 4 : 0) << platform::ToUtf8(t.st);
+    if (!editable) EXPECT_EQ(t.x1, t.st == u"g0l3" || t.st == u"g3l0" ? 200 : 20) << platform::ToUtf8(t.st);
+  }
+  EmitFlippedSelection(jg);
+  EXPECT_EQ(TJGdataTestAccess::Lines(jg),
+            (std::vector<std::u16string>{u"hd", u"bz", u"lg0", u"ly0", u"cn0 3 3 0.5 1", u"cc4",
+                                         u"cn\"$<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>",
+                                         u"ch 23.375 181.5 6.75 0 \"g0l0", u"lg5", u"ly0",
+                                         u"ch 83.375 141.5 6.75 0 \"g5l0", u"lg0", u"ly0"}));
 }
