@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "flip/flip.h"
+#include "host_text_box.h"
 #include "test_access.h"
 #include "util/MyFunc.h"
 
 using namespace quorrin;
+using quorrin::testing_support::HostBox;
+using quorrin::testing_support::HostBoxOf;
+using quorrin::testing_support::HostSpan;
 
 namespace {
 
@@ -190,31 +194,6 @@ TEST(Flip, EmitStartsWithHdAndReemitsTheSelection) {
 
 namespace {
 
-// The span the host measures for a text, in paper mm: a full-width character takes w + d, a
-// half-width one (one byte in the host's code page) half of that, and the gap after the last
-// character is not drawn.
-double HostSpan(std::u16string_view s, double w, double d) {
-  double span = 0, last = 0;
-  for (char16_t c : s) {
-    last = (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 0.5 : 1.0;
-    span += last * (w + d);
-  }
-  return span - last * d;
-}
-
-// The box the host draws for a text line: the lower-left corner, and the text's (dx, dy), which
-// the host writes as the span along the text. across is the character height in the coordinates'
-// unit; the box rises along (dx, dy) turned a quarter counter-clockwise.
-struct Box {
-  double x, y, size;
-};
-Box HostBox(int32_t code, double px, double py, double dx, double dy, double across) {
-  const double length = std::hypot(dx, dy);
-  const double nx = -dy / length, ny = dx / length;
-  const double along = (code % 3) / 2.0, up = (code / 3) / 2.0;
-  return {px - along * dx - up * across * nx, py - along * dy - up * across * ny, std::max(length, across)};
-}
-
 struct HostText {
   std::u16string line;  // the text line as the host writes it
   int32_t code;
@@ -300,8 +279,9 @@ TEST(Flip, EveryTextKeepsItsBoxAtEveryScaleWithAndWithoutBz) {
           const TJwwEntText& orig = original.EntText[i];
           EXPECT_EQ(after.x2, orig.x2) << i;
           EXPECT_EQ(after.y2, orig.y2) << i;
-          const Box b0 = HostBox(before.code, orig.x1, orig.y1, orig.x2, orig.y2, before.height * unit);
-          const Box b1 = HostBox(after.cc, after.x1, after.y1, after.x2, after.y2, before.height * unit);
+          const double length = std::hypot(orig.x2, orig.y2), height = before.height * unit;
+          const HostBox b0 = HostBoxOf(before.code, orig.x1, orig.y1, orig.x2, orig.y2, length, height);
+          const HostBox b1 = HostBoxOf(after.cc, after.x1, after.y1, after.x2, after.y2, length, height);
           EXPECT_NEAR(b1.x, b0.x, 1e-9 * b0.size) << i << " " << testing::PrintToString(before.line);
           EXPECT_NEAR(b1.y, b0.y, 1e-9 * b0.size) << i << " " << testing::PrintToString(before.line);
           if (want == before.code) EXPECT_EQ(written.count(before.line), 1u) << i;
