@@ -10,6 +10,8 @@
 
 #include "flip/flip.h"
 #include "host_text_box.h"
+#include "layer_groups_fixture.h"
+#include "temp_folder.h"
 #include "test_access.h"
 #include "util/MyFunc.h"
 
@@ -287,6 +289,36 @@ TEST(Flip, EveryTextKeepsItsBoxAtEveryScaleWithAndWithoutBz) {
           if (want == before.code) EXPECT_EQ(written.count(before.line), 1u) << i;
         }
       }
+    }
+  }
+}
+
+// The host's batch files select the texts of every layer group at once (#g1), and drawings keep
+// plans, details and title blocks in groups of different scales. The fixture and its "bz" twin go
+// the way both front ends take (read the file, move every base point, emit, save) and the saved file
+// is read again: each text's box must be where it was, measured with its own group's scale.
+TEST(Flip, TextsOfEveryLayerGroupKeepTheirBoxesWithAndWithoutBz) {
+  namespace lg = testing_support::layer_groups;
+  const test::TempFolder folder;
+  const std::u16string saved = folder / u"JWC_TEMP.TXT";
+  for (bool bz : {false, true}) {
+    TJGdata original;
+    ASSERT_TRUE(original.OpenTempFile(lg::FixturePath(bz)));
+    for (const lg::Operation& op : lg::kOperations) {
+      SCOPED_TRACE(testing::Message() << (bz ? "bz.txt, " : "nobz.txt, ") << op.name);
+      TJGdata jg;
+      ASSERT_TRUE(jg.OpenTempFile(lg::FixturePath(bz)));
+      jg.S_Init();
+      const int32_t changed = op.flip >= 0 ? FlipAllTexts(jg, op.flip) : SetAllTexts(jg, op.set);
+      EmitFlippedSelection(jg);
+      ASSERT_TRUE(jg.SaveTempFile(saved));
+      TJGdata back;
+      ASSERT_TRUE(back.OpenTempFile(saved));
+      lg::ExpectEveryBoxKept(original, back, bz, op);
+      int32_t moved = 0;
+      for (int32_t i = 0; i < original.EntTextN; ++i)
+        moved += back.EntText[static_cast<std::size_t>(i)].cc != original.EntText[static_cast<std::size_t>(i)].cc;
+      EXPECT_EQ(changed, moved);
     }
   }
 }
