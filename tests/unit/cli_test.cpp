@@ -8,7 +8,9 @@
 #include "cli/cli_os.h"
 #include "cli/flip_cli.h"
 #include "exchange/reader.h"
+#include "layer_groups_fixture.h"
 #include "platform/system.h"
+#include "temp_folder.h"
 #include "test_access.h"
 
 #ifndef _WIN32
@@ -249,6 +251,26 @@ TEST(CliRun, HostFileWithoutBzKeepsEveryTextInPlace) {
     }
   }
   std::filesystem::remove(out);
+}
+
+// quorrin-flip over a selection of texts from layer groups at 1/100, 1/50, 1/20 and 1/1, in
+// drawing units and in paper mm ("bz"): every flip type and a few set targets keep every box.
+TEST(CliRun, TextsOfEveryLayerGroupKeepTheirBoxesWithAndWithoutBz) {
+  namespace lg = testing_support::layer_groups;
+  const test::TempFolder folder;
+  const std::u16string out = folder / u"out.txt";
+  for (bool bz : {false, true}) {
+    TJGdata in;
+    ASSERT_TRUE(in.OpenTempFile(lg::FixturePath(bz)));
+    for (const lg::Operation& op : lg::kOperations) {
+      SCOPED_TRACE(testing::Message() << (bz ? "bz.txt, " : "nobz.txt, ") << op.name);
+      const std::u16string option = op.flip >= 0 ? u"--type" : u"--set";
+      ASSERT_EQ(Main({option, platform::FromUtf8(op.name), lg::FixturePath(bz), u"-o", out}), kExitOk);
+      TJGdata got;
+      ASSERT_TRUE(got.OpenTempFile(out));
+      lg::ExpectEveryBoxKept(in, got, bz, op);
+    }
+  }
 }
 
 namespace {

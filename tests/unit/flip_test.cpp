@@ -9,11 +9,17 @@
 #include <vector>
 
 #include "flip/flip.h"
-#include "platform/textfile.h"
+#include "host_text_box.h"
+#include "layer_groups_fixture.h"
+#include "platform/system.h"
+#include "temp_folder.h"
 #include "test_access.h"
 #include "util/MyFunc.h"
 
 using namespace quorrin;
+using quorrin::testing_support::HostBox;
+using quorrin::testing_support::HostBoxOf;
+using quorrin::testing_support::HostSpan;
 
 namespace {
 
@@ -191,31 +197,6 @@ TEST(Flip, EmitStartsWithHdAndReemitsTheSelection) {
 
 namespace {
 
-// The span the host measures for a text, in paper mm: a full-width character takes w + d, a
-// half-width one (one byte in the host's code page) half of that, and the gap after the last
-// character is not drawn.
-double HostSpan(std::u16string_view s, double w, double d) {
-  double span = 0, last = 0;
-  for (char16_t c : s) {
-    last = (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 0.5 : 1.0;
-    span += last * (w + d);
-  }
-  return span - last * d;
-}
-
-// The box the host draws for a text line: the lower-left corner, and the text's (dx, dy), which
-// the host writes as the span along the text. across is the character height in the coordinates'
-// unit; the box rises along (dx, dy) turned a quarter counter-clockwise.
-struct Box {
-  double x, y, size;
-};
-Box HostBox(int32_t code, double px, double py, double dx, double dy, double across) {
-  const double length = std::hypot(dx, dy);
-  const double nx = -dy / length, ny = dx / length;
-  const double along = (code % 3) / 2.0, up = (code / 3) / 2.0;
-  return {px - along * dx - up * across * nx, py - along * dy - up * across * ny, std::max(length, across)};
-}
-
 struct HostText {
   std::u16string line;  // the text line as the host writes it
   int32_t code;
@@ -301,13 +282,44 @@ TEST(Flip, EveryTextKeepsItsBoxAtEveryScaleWithAndWithoutBz) {
           const TJwwEntText& orig = original.EntText[i];
           EXPECT_EQ(after.x2, orig.x2) << i;
           EXPECT_EQ(after.y2, orig.y2) << i;
-          const Box b0 = HostBox(before.code, orig.x1, orig.y1, orig.x2, orig.y2, before.height * unit);
-          const Box b1 = HostBox(after.cc, after.x1, after.y1, after.x2, after.y2, before.height * unit);
+          const double length = std::hypot(orig.x2, orig.y2), height = before.height * unit;
+          const HostBox b0 = HostBoxOf(before.code, orig.x1, orig.y1, orig.x2, orig.y2, length, height);
+          const HostBox b1 = HostBoxOf(after.cc, after.x1, after.y1, after.x2, after.y2, length, height);
           EXPECT_NEAR(b1.x, b0.x, 1e-9 * b0.size) << i << " " << testing::PrintToString(before.line);
           EXPECT_NEAR(b1.y, b0.y, 1e-9 * b0.size) << i << " " << testing::PrintToString(before.line);
           if (want == before.code) EXPECT_EQ(written.count(before.line), 1u) << i;
         }
       }
+    }
+  }
+}
+
+// The host's batch files select the texts of every layer group at once (#g1), and drawings keep
+// plans, details and title blocks in groups of different scales. The fixture and its "bz" twin go
+// the way both front ends take (read the file, move every base point, emit, save) and the saved file
+// is read again: each text's box must be where it was, measured with its own group's scale.
+TEST(Flip, TextsOfEveryLayerGroupKeepTheirBoxesWithAndWithoutBz) {
+  namespace lg = testing_support::layer_groups;
+  const test::TempFolder folder;
+  const std::u16string saved = folder / u"JWC_TEMP.TXT";
+  for (bool bz : {false, true}) {
+    TJGdata original;
+    ASSERT_TRUE(original.OpenTempFile(lg::FixturePath(bz)));
+    for (const lg::Operation& op : lg::kOperations) {
+      SCOPED_TRACE(testing::Message() << (bz ? "bz.txt, " : "nobz.txt, ") << op.name);
+      TJGdata jg;
+      ASSERT_TRUE(jg.OpenTempFile(lg::FixturePath(bz)));
+      jg.S_Init();
+      const int32_t changed = op.flip >= 0 ? FlipAllTexts(jg, op.flip) : SetAllTexts(jg, op.set);
+      EmitFlippedSelection(jg);
+      ASSERT_TRUE(jg.SaveTempFile(saved));
+      TJGdata back;
+      ASSERT_TRUE(back.OpenTempFile(saved));
+      lg::ExpectEveryBoxKept(original, back, bz, op);
+      int32_t moved = 0;
+      for (int32_t i = 0; i < original.EntTextN; ++i)
+        moved += back.EntText[static_cast<std::size_t>(i)].cc != original.EntText[static_cast<std::size_t>(i)].cc;
+      EXPECT_EQ(changed, moved);
     }
   }
 }
