@@ -9,6 +9,7 @@
 #include "cli/flip_cli.h"
 #include "exchange/reader.h"
 #include "platform/system.h"
+#include "platform/textfile.h"
 #include "test_access.h"
 
 #ifndef _WIN32
@@ -18,6 +19,7 @@
 
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -258,6 +260,134 @@ TEST(CliHost, ErrorLineSurvivesCharactersTheCodePageLacks) {
   EXPECT_EQ(platform::AnsiToUtf16(ansi), u"heQuorrin: 基点の指定「??x」が読めません\r\n");
   EXPECT_EQ(HostErrorBytes(message, platform::SaveEncoding::Utf8Bom),
             "\xEF\xBB\xBF" "he" + platform::ToUtf8(message) + "\r\n");
+}
+
+namespace {
+// A batch file of dist/, decoded as the host reads it.
+struct BatchFile {
+  std::string name;
+  std::vector<std::u16string> lines;
+};
+
+std::vector<BatchFile> DistBatchFiles() {
+  std::vector<BatchFile> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUORRIN_DIST_DIR))) {
+    if (entry.path().extension() != ".bat") continue;
+    BatchFile f{entry.path().filename().string(), {}};
+    platform::TextEncoding used;
+    EXPECT_TRUE(platform::LoadTextLines(entry.path().u16string(), f.lines, used)) << f.name;
+    EXPECT_EQ(used, platform::TextEncoding::Ansi) << f.name << ": the host reads batch files in CP932";
+    files.push_back(std::move(f));
+  }
+  return files;
+}
+
+std::vector<std::u16string> Split(std::u16string_view text, char16_t separator) {
+  std::vector<std::u16string> parts;
+  for (;;) {
+    const auto at = text.find(separator);
+    parts.emplace_back(text.substr(0, at));
+    if (at == std::u16string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view head) { return text.substr(0, head.size()) == head; }
+
+// A flip button's label: the host's words for the flip, and on the buttons a click also presses
+// (REM #k: left click item 1, right click item 2) the mouse button in brackets.
+int32_t FlipTypeOfLabel(std::u16string label, std::size_t item) {
+  for (const auto& [mark, clickItem] : {std::pair{u" (L)", 1u}, std::pair{u" (R)", 2u}}) {
+    const std::u16string_view m = mark;
+    if (label.size() > m.size() && label.substr(label.size() - m.size()) == m) {
+      EXPECT_EQ(item, clickItem) << platform::ToUtf8(label) << ": the host's click picks another item";
+      label.resize(label.size() - m.size());
+    }
+  }
+  static constexpr std::pair<std::u16string_view, int32_t> kFlips[] = {{u"左右", 0}, {u"上下", 1}, {u"上下左右", 2}};
+  for (const auto& [words, type] : kFlips)
+    if (label == words) return type;
+  ADD_FAILURE() << "no flip type is named '" << platform::ToUtf8(label) << "'";
+  return -1;
+}
+}  // namespace
+
+// A batch file with buttons (REM #i, REM #k) names them in one place and lists their values for
+// --pick in another: button i must name what entry i of the list does. Base-point labels are read by
+// --set's own parser. Every batch file that runs quorrin-flip runs it as the host's transform.
+TEST(CliBatchFiles, ButtonsNameWhatTheirEntryOfTheListDoes) {
+  const std::u16string kGuard = u"if \"%~1\"==\"\" goto end";
+  int commands = 0, setButtons = 0, flipButtons = 0;
+  for (const BatchFile& f : DistBatchFiles()) {
+    SCOPED_TRACE(f.name);
+    const std::u16string* buttons = nullptr;
+    const std::u16string* command = nullptr;
+    bool guarded = false;
+    for (const std::u16string& line : f.lines) {
+      if (StartsWith(line, u"REM #i ") || StartsWith(line, u"REM #k ")) {
+        EXPECT_EQ(buttons, nullptr) << "two rows of buttons";
+        buttons = &line;
+      } else if (!StartsWith(line, u"REM") && !StartsWith(line, u"@REM") &&
+                 line.find(u"quorrin-flip.exe") != std::u16string::npos) {
+        EXPECT_EQ(command, nullptr) << "two commands";
+        command = &line;
+      } else if (line == kGuard && !command) {
+        guarded = true;
+      }
+    }
+    if (!command) {
+      EXPECT_EQ(buttons, nullptr) << "buttons without a quorrin-flip command";
+      continue;
+    }
+    ++commands;
+    const std::vector<std::u16string> words = Split(*command, u' ');
+    const auto after = [&words](std::u16string_view option) -> std::u16string {
+      for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == option) return words[i + 1];
+      return {};
+    };
+    EXPECT_TRUE(std::find(words.begin(), words.end(), u"--host") != words.end())
+        << "without --host: " << platform::ToUtf8(*command);
+    if (!buttons) {
+      EXPECT_EQ(after(u"--pick"), u"") << "--pick without buttons";
+      continue;
+    }
+    EXPECT_EQ(after(u"--pick"), u"%1") << platform::ToUtf8(*command);
+    EXPECT_TRUE(guarded) << "a click in the drawing passes no button; the host's file must then stay as it is";
+
+    // "REM #i label|a|b|...|": the label, then the items, each closed by a bar.
+    std::vector<std::u16string> items = Split(std::u16string_view(*buttons).substr(7), u'|');
+    ASSERT_GE(items.size(), 3u) << platform::ToUtf8(*buttons);
+    EXPECT_EQ(items.back(), u"") << "the last item is closed by a bar";
+    items.pop_back();
+    items.erase(items.begin());
+    EXPECT_LE(items.size(), 9u) << "the host shows up to nine buttons";
+
+    const bool set = !after(u"--set").empty();
+    const std::u16string option = set ? u"--set" : u"--type";
+    const std::u16string list = after(option);
+    ASSERT_FALSE(list.empty()) << platform::ToUtf8(*command);
+    ASSERT_EQ(Split(list, u',').size(), items.size()) << "as many values as buttons";
+    (set ? setButtons : flipButtons) += 1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const std::u16string n(1, static_cast<char16_t>(u'1' + i));
+      FlipOptions picked;
+      ASSERT_EQ(ParseArguments({option, list, u"--pick", n, u"JWC_TEMP.TXT"}, picked).message, "");
+      if (set) {
+        FlipOptions named;
+        EXPECT_EQ(ParseArguments({u"--set", items[i], u"JWC_TEMP.TXT"}, named).message, "")
+            << "button " << i + 1 << ": '" << platform::ToUtf8(items[i]) << "' names no base point";
+        EXPECT_EQ(picked.setCode, named.setCode) << "button " << i + 1 << " '" << platform::ToUtf8(items[i]) << "'";
+      } else {
+        EXPECT_EQ(picked.type, FlipTypeOfLabel(items[i], i + 1))
+            << "button " << i + 1 << " '" << platform::ToUtf8(items[i]) << "'";
+      }
+    }
+  }
+  // The folder was found and holds what this test is about.
+  EXPECT_GT(commands, 0);
+  EXPECT_GT(setButtons, 0);
+  EXPECT_GT(flipButtons, 0);
 }
 
 TEST(CliReport, EntitiesAreCountedFromTheOutputLines) {

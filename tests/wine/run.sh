@@ -240,7 +240,7 @@ zip="$BUILD/Quorrin-1.2.0.0-win64.zip"
 if [ -f "$zip" ]; then
   listing=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
   expect_eq "the ZIP holds both programs, the batch files and the readme" "$listing" \
-    "Quorrin/ Quorrin/Quorrin.bat Quorrin/Quorrin.exe Quorrin/Quorrin_Both.bat Quorrin/Quorrin_LR.bat Quorrin/Quorrin_Set.bat Quorrin/Quorrin_UD.bat Quorrin/Readme.txt Quorrin/quorrin-flip.exe"
+    "Quorrin/ Quorrin/Quorrin.bat Quorrin/Quorrin.exe Quorrin/Quorrin_Both.bat Quorrin/Quorrin_Click.bat Quorrin/Quorrin_LR.bat Quorrin/Quorrin_Set.bat Quorrin/Quorrin_UD.bat Quorrin/Readme.txt Quorrin/quorrin-flip.exe"
   python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("Quorrin/Quorrin.exe"))' \
     "$zip" >"$WORK/zipped.exe"
   expect_file "the ZIP's Quorrin.exe is the one tested" "$WORK/zipped.exe" "$EXE"
