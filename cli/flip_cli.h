@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
 #include "platform/system.h"
+#include "platform/textfile.h"
 
 namespace quorrin::cli {
 
@@ -25,11 +27,48 @@ struct FlipOptions {
   bool verbose = false;
   bool help = false;
   bool version = false;
+  bool host = false;        // --host: the run is one of the host's external transforms
+  bool targetKnown = false;  // FILE, and OUT when -o is given, were each named once: set even when
+                             // the arguments are wrong, so the host's error line has a place to go
 };
 
-// Parses the arguments after the program name. Returns an empty text on success, else the reason
-// for a usage error (one line, without the program's name).
-std::string ParseArguments(const std::vector<std::u16string>& args, FlipOptions& options);
+// Where the result goes: OUT when given, else FILE; "-" is standard output.
+std::u16string TargetOf(const FlipOptions& options);
+
+// What a usage error is about, and with it what the host is told; the run's own failures follow.
+enum class JobFault {
+  None,
+  BasePoint,        // a value of --set
+  FlipType,         // a value of --type
+  Pick,             // the number given to --pick
+  Arguments,        // any other usage error
+  Unreadable,       // FILE cannot be read
+  NoText,           // the selection holds no text
+  Unrepresentable,  // a character of the drawing has no form in the ANSI code page
+};
+
+// A usage error: empty message when the arguments are good.
+struct ArgumentError {
+  std::string message;  // one line, without the program's name
+  JobFault fault = JobFault::None;
+  std::u16string value;  // the value that could not be read (BasePoint, FlipType, Pick)
+};
+
+// Parses the arguments after the program name. On an error the rest are still read, so input,
+// output, host and targetKnown are filled in whatever the error; the first error is returned.
+ArgumentError ParseArguments(const std::vector<std::u16string>& args, FlipOptions& options);
+
+// The host's notice after a job done (the text after "h#"): type as FlipOptions::type when setCode
+// is -1, else the base point 0..8 that --set gave; changed and kept count the texts.
+std::u16string HostNotice(int32_t type, int32_t setCode, int32_t changed, int32_t kept);
+
+// The host's error message (the text after "he") for a fault other than None; detail is the value
+// that could not be read, or for Unreadable the file's name.
+std::u16string HostErrorMessage(JobFault fault, std::u16string_view detail = {});
+
+// The whole file the host reads for an error: "he" + message and CR LF, in enc. In the ANSI code
+// page a character it cannot hold becomes "?", so that the message still arrives.
+std::string HostErrorBytes(std::u16string_view message, platform::SaveEncoding enc);
 
 // The usage text printed by --help.
 std::string UsageText();
@@ -49,10 +88,13 @@ struct FlipOutput {
 // as SaveTempFile would write the whole command buffer ("hq" when empty; UTF-8 with its mark when
 // the input was UTF-8, else the ANSI code page; CR LF after every line). False when put fails or a
 // character cannot be represented in the ANSI code page; result tells which, and counts the entities
-// written when countEntities is set.
-bool WriteFlippedSelection(TJGdata& jg, const platform::PieceWriter& put, bool countEntities, FlipOutput& result);
+// written when countEntities is set. A non-empty lastLine (the host's notice) follows the selection.
+bool WriteFlippedSelection(TJGdata& jg, const platform::PieceWriter& put, bool countEntities, FlipOutput& result,
+                           std::u16string_view lastLine = {});
 
-// Runs the whole job for parsed options and returns the exit status; reports go to stderr.
+// Runs the whole job for parsed options and returns the exit status; reports go to stderr. With
+// --host the target also ends with the host's notice, or holds only its error line when the job
+// cannot be done.
 int RunFlip(const FlipOptions& options);
 
 // Parses, handles --help and --version, runs; what main calls.

@@ -7,4 +7,4 @@ REM #h3
 REM #hc Šî“_‚ðã‰º¶‰E”½“]‚·‚é•¶Žš‚ð‘I‘ð‚µ‚Ä‚­‚¾‚³‚¢
 REM #e
 @echo off
-quorrin-flip.exe --type both JWC_TEMP.TXT
+quorrin-flip.exe --host --type both JWC_TEMP.TXT

@@ -7,4 +7,4 @@ REM #h3
 REM #hc Šî“_‚ğ¶‰E”½“]‚·‚é•¶š‚ğ‘I‘ğ‚µ‚Ä‚­‚¾‚³‚¢
 REM #e
 @echo off
-quorrin-flip.exe --type lr JWC_TEMP.TXT
+quorrin-flip.exe --host --type lr JWC_TEMP.TXT

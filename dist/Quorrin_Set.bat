@@ -1,13 +1,13 @@
-@REM 選択した文字の基点を指定した位置に変更します（Quorrin・画面なし）
+@REM 選択した文字の基点を、コントロールバーのボタンで選んだ位置に変更します（Quorrin・画面なし）
 REM #jww
 REM #cd
 REM #zc
 REM #bz
 REM #h3
 REM #hc 基点を変更する文字を選択してください
-REM #c 基点 (左下 中下 右下 左中 中中 右中 左上 中上 右上 / 0-8)
+REM #i 基点|左上|中上|右上|左中|中中|右中|左下|中下|右下|
 REM #e
 @echo off
 if "%~1"=="" goto end
-quorrin-flip.exe --set "%~1" JWC_TEMP.TXT
+quorrin-flip.exe --host --set 左上,中上,右上,左中,中中,右中,左下,中下,右下 --pick %1 JWC_TEMP.TXT
 :end

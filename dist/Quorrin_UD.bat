@@ -7,4 +7,4 @@ REM #h3
 REM #hc Šî“_‚ğã‰º”½“]‚·‚é•¶š‚ğ‘I‘ğ‚µ‚Ä‚­‚¾‚³‚¢
 REM #e
 @echo off
-quorrin-flip.exe --type ud JWC_TEMP.TXT
+quorrin-flip.exe --host --type ud JWC_TEMP.TXT

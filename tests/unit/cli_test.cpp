@@ -10,6 +10,7 @@
 #include "exchange/reader.h"
 #include "layer_groups_fixture.h"
 #include "platform/system.h"
+#include "platform/textfile.h"
 #include "temp_folder.h"
 #include "test_access.h"
 
@@ -20,6 +21,7 @@
 
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -46,7 +48,7 @@ TEST(CliArguments, AcceptedForms) {
   };
   for (const Row& r : rows) {
     FlipOptions o;
-    EXPECT_EQ(ParseArguments(r.args, o), "") << r.args.size();
+    EXPECT_EQ(ParseArguments(r.args, o).message, "") << r.args.size();
     EXPECT_EQ(o.type, r.type);
     EXPECT_EQ(o.input, r.input);
     EXPECT_EQ(o.output, r.output);
@@ -79,13 +81,13 @@ TEST(CliArguments, UsageErrors) {
   };
   for (const Row& r : rows) {
     FlipOptions o;
-    EXPECT_EQ(ParseArguments(r.args, o), r.error);
+    EXPECT_EQ(ParseArguments(r.args, o).message, r.error);
   }
   // Help and version need nothing else.
   FlipOptions help, version;
-  EXPECT_EQ(ParseArguments({u"--help"}, help), "");
+  EXPECT_EQ(ParseArguments({u"--help"}, help).message, "");
   EXPECT_TRUE(help.help);
-  EXPECT_EQ(ParseArguments({u"--version"}, version), "");
+  EXPECT_EQ(ParseArguments({u"--version"}, version).message, "");
   EXPECT_TRUE(version.version);
 }
 
@@ -104,17 +106,290 @@ TEST(CliArguments, BasePointsByCodeEnglishAndJapaneseName) {
   for (int32_t code = 0; code < 9; ++code) {
     for (const char16_t* name : names[code]) {
       FlipOptions o;
-      EXPECT_EQ(ParseArguments({u"--set", name, u"f.txt"}, o), "") << code;
+      EXPECT_EQ(ParseArguments({u"--set", name, u"f.txt"}, o).message, "") << code;
       EXPECT_EQ(o.setCode, code);
       EXPECT_EQ(o.type, -1);
     }
   }
   FlipOptions o;
-  EXPECT_EQ(ParseArguments({u"-s", u"右下", u"-o", u"out.txt", u"f.txt"}, o), "");
+  EXPECT_EQ(ParseArguments({u"-s", u"右下", u"-o", u"out.txt", u"f.txt"}, o).message, "");
   EXPECT_EQ(o.setCode, 2);
   EXPECT_EQ(o.output, u"out.txt");
-  EXPECT_EQ(ParseArguments({u"--set=centre", u"f.txt"}, o), "");
+  EXPECT_EQ(ParseArguments({u"--set=centre", u"f.txt"}, o).message, "");
   EXPECT_EQ(o.setCode, 4);
+}
+
+TEST(CliArguments, PickChoosesOneEntryOfTheList) {
+  const std::u16string kButtons = u"左上,中上,右上,左中,中中,右中,左下,中下,右下";
+  struct Row {
+    std::vector<std::u16string> args;
+    int32_t type, setCode;
+  };
+  const Row rows[] = {
+      {{u"--type", u"lr,ud,both", u"--pick", u"1", u"f.txt"}, 0, -1},
+      {{u"--type", u"lr,ud,both", u"--pick", u"2", u"f.txt"}, 1, -1},
+      {{u"--pick=3", u"--type=lr,ud,both", u"f.txt"}, 2, -1},  // --pick before the list
+      {{u"-t", u"2,0", u"--pick", u"2", u"f.txt"}, 0, -1},
+      {{u"--type", u"both", u"--pick", u"1", u"f.txt"}, 2, -1},  // a list of one
+      {{u"--set", kButtons, u"--pick", u"1", u"f.txt"}, -1, 6},
+      {{u"--set", kButtons, u"--pick", u"5", u"f.txt"}, -1, 4},
+      {{u"--set", kButtons, u"--pick", u"9", u"f.txt"}, -1, 2},
+      {{u"--set", u"lower-left,centre,\uFF18", u"--pick", u"3", u"f.txt"}, -1, 8},
+      {{u"-s", u"右下,右下", u"--pick", u"02", u"f.txt"}, -1, 2},
+  };
+  for (const Row& r : rows) {
+    FlipOptions o;
+    EXPECT_EQ(ParseArguments(r.args, o).message, "") << platform::ToUtf8(r.args[1]);
+    EXPECT_EQ(o.type, r.type) << platform::ToUtf8(r.args[1]);
+    EXPECT_EQ(o.setCode, r.setCode) << platform::ToUtf8(r.args[1]);
+  }
+}
+
+TEST(CliArguments, PickErrors) {
+  const std::string kBadBase = "' (expected 0-8, lower-left ... upper-right, or 左下 ... 右上)";
+  const std::string kBadType = "' (expected lr, ud, both, 0, 1 or 2)";
+  struct Row {
+    std::vector<std::u16string> args;
+    std::string message;
+    JobFault fault;
+    std::u16string value;
+  };
+  const Row rows[] = {
+      {{u"--type", u"lr,ud", u"f.txt"}, "--type lists 2 values; --pick N picks one", JobFault::Arguments, u""},
+      {{u"--set", u"0,1,2", u"f.txt"}, "--set lists 3 values; --pick N picks one", JobFault::Arguments, u""},
+      {{u"--pick", u"1", u"f.txt"}, "--pick picks one of the values of --type or --set, and neither is given",
+       JobFault::Arguments, u""},
+      {{u"f.txt", u"--type", u"lr,ud", u"--pick"},
+       "option --pick needs a value: the number of a value of --type or --set, from 1", JobFault::Arguments, u""},
+      {{u"--type", u"lr,ud", u"--set", u"1", u"--pick", u"1", u"f.txt"}, "--type and --set cannot be used together",
+       JobFault::Arguments, u""},
+      {{u"--type", u"lr,ud", u"--pick", u"1"}, "missing FILE (the exchange file, or - for standard input)",
+       JobFault::Arguments, u""},
+      // Every entry must be good, picked or not.
+      {{u"--set", u"左上,9,右下", u"--pick", u"1", u"f.txt"}, "bad base point '9" + kBadBase, JobFault::BasePoint, u"9"},
+      {{u"--set", u"左上,,右下", u"--pick", u"1", u"f.txt"}, "bad base point '" + kBadBase, JobFault::BasePoint, u""},
+      {{u"--type", u"lr,sideways", u"--pick", u"1", u"f.txt"}, "bad flip type 'sideways" + kBadType, JobFault::FlipType,
+       u"sideways"},
+      {{u"--type", u"lr,ud,", u"--pick", u"1", u"f.txt"}, "bad flip type '" + kBadType, JobFault::FlipType, u""},
+  };
+  for (const Row& r : rows) {
+    FlipOptions o;
+    const ArgumentError e = ParseArguments(r.args, o);
+    EXPECT_EQ(e.message, r.message);
+    EXPECT_EQ(e.fault, r.fault) << r.message;
+    EXPECT_EQ(e.value, r.value) << r.message;
+  }
+  // N must be a whole number from 1 to the list's length, in ASCII digits.
+  for (const char16_t* n :
+       {u"0", u"3", u"", u" 1", u"+1", u"-1", u"1.0", u"1 ", u"\uFF11", u"x", u"99999999999999999999999"}) {
+    FlipOptions o;
+    const ArgumentError e = ParseArguments({u"--type", u"lr,ud", u"--pick", n, u"f.txt"}, o);
+    EXPECT_EQ(e.message, "no choice '" + platform::ToUtf8(n) + "' among the 2 values of --type (--pick takes 1 to 2)");
+    EXPECT_EQ(e.fault, JobFault::Pick);
+    EXPECT_EQ(e.value, n);
+  }
+}
+
+// The host's error line needs FILE (or OUT) and --host even when the arguments are wrong, wherever
+// they stand; when FILE is not named exactly once, or -o has no name, there is nowhere to write.
+TEST(CliArguments, FileAndHostAreFoundWhateverTheError) {
+  struct Row {
+    std::vector<std::u16string> args;
+    JobFault fault;
+    std::u16string value;
+    bool targetKnown;
+    std::u16string target;
+  };
+  const Row rows[] = {
+      {{u"--host", u"--type", u"lr", u"f.txt"}, JobFault::None, u"", true, u"f.txt"},
+      {{u"--set", u"9", u"f.txt", u"--host"}, JobFault::BasePoint, u"9", true, u"f.txt"},
+      {{u"--type", u"x", u"--host", u"f.txt"}, JobFault::FlipType, u"x", true, u"f.txt"},
+      {{u"--host", u"--type", u"lr,ud", u"--pick", u"7", u"f.txt"}, JobFault::Pick, u"7", true, u"f.txt"},
+      {{u"--bogus", u"--type", u"lr", u"f.txt", u"--host"}, JobFault::Arguments, u"", true, u"f.txt"},
+      {{u"--set", u"9", u"f.txt", u"-o", u"out.txt", u"--host"}, JobFault::BasePoint, u"9", true, u"out.txt"},
+      {{u"--host", u"--set", u"9", u"-", u"-o", u"-"}, JobFault::BasePoint, u"9", true, u"-"},
+      {{u"--host", u"--set", u"9", u"-"}, JobFault::BasePoint, u"9", true, u"-"},
+      {{u"--host", u"--set", u"9", u"a.txt", u"b.txt"}, JobFault::BasePoint, u"9", false, u""},
+      {{u"--host", u"--type", u"lr", u"a.txt", u"b.txt"}, JobFault::Arguments, u"", false, u""},
+      {{u"--host", u"--set", u"9"}, JobFault::BasePoint, u"9", false, u""},
+      {{u"--host", u"--set", u"9", u"f.txt", u"--output="}, JobFault::BasePoint, u"9", false, u""},
+  };
+  for (const Row& r : rows) {
+    FlipOptions o;
+    const ArgumentError e = ParseArguments(r.args, o);
+    SCOPED_TRACE(e.message);
+    EXPECT_EQ(e.fault, r.fault);
+    EXPECT_EQ(e.value, r.value);
+    EXPECT_TRUE(o.host);
+    EXPECT_EQ(o.targetKnown, r.targetKnown);
+    if (r.targetKnown) EXPECT_EQ(TargetOf(o), r.target);
+  }
+  FlipOptions plain;
+  EXPECT_EQ(ParseArguments({u"--type", u"lr", u"f.txt"}, plain).message, "");
+  EXPECT_FALSE(plain.host);
+  FlipOptions valued;
+  EXPECT_EQ(ParseArguments({u"--host=yes", u"--type", u"lr", u"f.txt"}, valued).message,
+            "option --host takes no value");
+}
+
+TEST(CliHost, NoticesNameTheJobAndCountTheTexts) {
+  EXPECT_EQ(HostNotice(0, -1, 12, 3), u"Quorrin 左右反転: 12 個の文字の基点を変更（3 個はそのまま）");
+  EXPECT_EQ(HostNotice(1, -1, 1, 0), u"Quorrin 上下反転: 1 個の文字の基点を変更");
+  EXPECT_EQ(HostNotice(2, -1, 0, 25), u"Quorrin 上下左右反転: 0 個の文字の基点を変更（25 個はそのまま）");
+  EXPECT_EQ(HostNotice(-1, 2, 12, 3), u"Quorrin 基点を右下に: 12 個の文字の基点を変更（3 個はすでに右下）");
+  EXPECT_EQ(HostNotice(-1, 6, 1000000, 0), u"Quorrin 基点を左上に: 1000000 個の文字の基点を変更");
+  // Every target is named as the host names it, the name --set reads as that same target.
+  for (int32_t code = 0; code < 9; ++code) {
+    const std::u16string notice = HostNotice(-1, code, 1, 2);
+    const std::u16string head = u"Quorrin 基点を";
+    ASSERT_EQ(notice.rfind(head, 0), 0u) << platform::ToUtf8(notice);
+    const std::u16string name = notice.substr(head.size(), 2);
+    EXPECT_EQ(notice.substr(head.size() + 2, 3), u"に: ");
+    EXPECT_NE(notice.find(u"個はすでに" + name + u"）"), std::u16string::npos) << platform::ToUtf8(notice);
+    FlipOptions o;
+    EXPECT_EQ(ParseArguments({u"--set", name, u"f.txt"}, o).message, "") << platform::ToUtf8(name);
+    EXPECT_EQ(o.setCode, code) << platform::ToUtf8(name);
+  }
+}
+
+// A value or a file name from the command line may hold what the ANSI code page cannot; the host
+// must still get its error line, with "?" in place of each such character (a surrogate pair is one).
+TEST(CliHost, ErrorLineSurvivesCharactersTheCodePageLacks) {
+  const std::u16string message = u"Quorrin: 基点の指定「한\U0001F600x」が読めません";
+  const std::string ansi = HostErrorBytes(message, platform::SaveEncoding::Ansi);
+  ASSERT_GE(ansi.size(), 2u);
+  EXPECT_EQ(ansi.substr(ansi.size() - 2), "\r\n");
+  EXPECT_EQ(platform::AnsiToUtf16(ansi), u"heQuorrin: 基点の指定「??x」が読めません\r\n");
+  EXPECT_EQ(HostErrorBytes(message, platform::SaveEncoding::Utf8Bom),
+            "\xEF\xBB\xBF" "he" + platform::ToUtf8(message) + "\r\n");
+}
+
+namespace {
+// A batch file of dist/, decoded as the host reads it.
+struct BatchFile {
+  std::string name;
+  std::vector<std::u16string> lines;
+};
+
+std::vector<BatchFile> DistBatchFiles() {
+  std::vector<BatchFile> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUORRIN_DIST_DIR))) {
+    if (entry.path().extension() != ".bat") continue;
+    BatchFile f{entry.path().filename().string(), {}};
+    platform::TextEncoding used;
+    EXPECT_TRUE(platform::LoadTextLines(entry.path().u16string(), f.lines, used)) << f.name;
+    EXPECT_EQ(used, platform::TextEncoding::Ansi) << f.name << ": the host reads batch files in CP932";
+    files.push_back(std::move(f));
+  }
+  return files;
+}
+
+std::vector<std::u16string> Split(std::u16string_view text, char16_t separator) {
+  std::vector<std::u16string> parts;
+  for (;;) {
+    const auto at = text.find(separator);
+    parts.emplace_back(text.substr(0, at));
+    if (at == std::u16string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view head) { return text.substr(0, head.size()) == head; }
+
+// A flip button's label: the host's words for the flip, and on the buttons a click also presses
+// (REM #k: left click item 1, right click item 2) the mouse button in brackets.
+int32_t FlipTypeOfLabel(std::u16string label, std::size_t item) {
+  for (const auto& [mark, clickItem] : {std::pair{u" (L)", 1u}, std::pair{u" (R)", 2u}}) {
+    const std::u16string_view m = mark;
+    if (label.size() > m.size() && label.substr(label.size() - m.size()) == m) {
+      EXPECT_EQ(item, clickItem) << platform::ToUtf8(label) << ": the host's click picks another item";
+      label.resize(label.size() - m.size());
+    }
+  }
+  static constexpr std::pair<std::u16string_view, int32_t> kFlips[] = {{u"左右", 0}, {u"上下", 1}, {u"上下左右", 2}};
+  for (const auto& [words, type] : kFlips)
+    if (label == words) return type;
+  ADD_FAILURE() << "no flip type is named '" << platform::ToUtf8(label) << "'";
+  return -1;
+}
+}  // namespace
+
+// A batch file with buttons (REM #i, REM #k) names them in one place and lists their values for
+// --pick in another: button i must name what entry i of the list does. Base-point labels are read by
+// --set's own parser. Every batch file that runs quorrin-flip runs it as the host's transform.
+TEST(CliBatchFiles, ButtonsNameWhatTheirEntryOfTheListDoes) {
+  const std::u16string kGuard = u"if \"%~1\"==\"\" goto end";
+  int commands = 0, setButtons = 0, flipButtons = 0;
+  for (const BatchFile& f : DistBatchFiles()) {
+    SCOPED_TRACE(f.name);
+    const std::u16string* buttons = nullptr;
+    const std::u16string* command = nullptr;
+    bool guarded = false;
+    for (const std::u16string& line : f.lines) {
+      if (StartsWith(line, u"REM #i ") || StartsWith(line, u"REM #k ")) {
+        EXPECT_EQ(buttons, nullptr) << "two rows of buttons";
+        buttons = &line;
+      } else if (!StartsWith(line, u"REM") && !StartsWith(line, u"@REM") &&
+                 line.find(u"quorrin-flip.exe") != std::u16string::npos) {
+        EXPECT_EQ(command, nullptr) << "two commands";
+        command = &line;
+      } else if (line == kGuard && !command) {
+        guarded = true;
+      }
+    }
+    if (!command) {
+      EXPECT_EQ(buttons, nullptr) << "buttons without a quorrin-flip command";
+      continue;
+    }
+    ++commands;
+    const std::vector<std::u16string> words = Split(*command, u' ');
+    const auto after = [&words](std::u16string_view option) -> std::u16string {
+      for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == option) return words[i + 1];
+      return {};
+    };
+    EXPECT_TRUE(std::find(words.begin(), words.end(), u"--host") != words.end())
+        << "without --host: " << platform::ToUtf8(*command);
+    if (!buttons) {
+      EXPECT_EQ(after(u"--pick"), u"") << "--pick without buttons";
+      continue;
+    }
+    EXPECT_EQ(after(u"--pick"), u"%1") << platform::ToUtf8(*command);
+    EXPECT_TRUE(guarded) << "a click in the drawing passes no button; the host's file must then stay as it is";
+
+    // "REM #i label|a|b|...|": the label, then the items, each closed by a bar.
+    std::vector<std::u16string> items = Split(std::u16string_view(*buttons).substr(7), u'|');
+    ASSERT_GE(items.size(), 3u) << platform::ToUtf8(*buttons);
+    EXPECT_EQ(items.back(), u"") << "the last item is closed by a bar";
+    items.pop_back();
+    items.erase(items.begin());
+    EXPECT_LE(items.size(), 9u) << "the host shows up to nine buttons";
+
+    const bool set = !after(u"--set").empty();
+    const std::u16string option = set ? u"--set" : u"--type";
+    const std::u16string list = after(option);
+    ASSERT_FALSE(list.empty()) << platform::ToUtf8(*command);
+    ASSERT_EQ(Split(list, u',').size(), items.size()) << "as many values as buttons";
+    (set ? setButtons : flipButtons) += 1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const std::u16string n(1, static_cast<char16_t>(u'1' + i));
+      FlipOptions picked;
+      ASSERT_EQ(ParseArguments({option, list, u"--pick", n, u"JWC_TEMP.TXT"}, picked).message, "");
+      if (set) {
+        FlipOptions named;
+        EXPECT_EQ(ParseArguments({u"--set", items[i], u"JWC_TEMP.TXT"}, named).message, "")
+            << "button " << i + 1 << ": '" << platform::ToUtf8(items[i]) << "' names no base point";
+        EXPECT_EQ(picked.setCode, named.setCode) << "button " << i + 1 << " '" << platform::ToUtf8(items[i]) << "'";
+      } else {
+        EXPECT_EQ(picked.type, FlipTypeOfLabel(items[i], i + 1))
+            << "button " << i + 1 << " '" << platform::ToUtf8(items[i]) << "'";
+      }
+    }
+  }
+  // The folder was found and holds what this test is about.
+  EXPECT_GT(commands, 0);
+  EXPECT_GT(setButtons, 0);
+  EXPECT_GT(flipButtons, 0);
 }
 
 TEST(CliReport, EntitiesAreCountedFromTheOutputLines) {

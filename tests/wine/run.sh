@@ -235,12 +235,47 @@ echo "version record"
 inspect version "$EXE" >"$WORK/version.txt" || true
 expect_file "version record of Quorrin.exe" "$WORK/version.txt" "$HERE/expected-version.txt"
 
+echo "the batch files without a window, run by cmd as the host runs them"
+# cmd reads the batch file in code page 932 and hands quorrin-flip the host's Japanese names of the
+# base points; the references name the same targets by code, so the names are what is tried here.
+rm -rf "$WORK/bat"
+mkdir -p "$WORK/bat"
+cp "$FLIP" "$SRC"/dist/*.bat "$WORK/bat/"
+bat_run() {  # bat_run FILE [BUTTON]: the batch file over a fresh copy of the host's file
+  cp "$FIXTURE" "$WORK/bat/JWC_TEMP.TXT"
+  (cd "$WORK/bat" && timeout 60 wine cmd /c "$@") >/dev/null 2>&1 || true
+}
+bat_ref() {  # bat_ref NAME ARGS...: quorrin-flip.exe's own output for ARGS into NAME.txt
+  cp "$FIXTURE" "$WORK/ref/host.txt"
+  (cd "$WORK/ref" && timeout 60 wine "$FLIP" "${@:2}" --output "$1.txt" host.txt >/dev/null 2>&1) || true
+}
+bat_ref host-lr --host --type lr
+bat_ref host-ud --host --type ud
+bat_ref host-set-2 --host --set 2
+bat_ref host-set-6 --host --set 6
+bat_run Quorrin_LR.bat
+expect_file "Quorrin_LR.bat: the flip and the host's notice" "$WORK/bat/JWC_TEMP.TXT" "$WORK/ref/host-lr.txt"
+bat_run Quorrin_Set.bat 9
+expect_file "Quorrin_Set.bat, button 9 (右下)" "$WORK/bat/JWC_TEMP.TXT" "$WORK/ref/host-set-2.txt"
+bat_run Quorrin_Set.bat 1
+expect_file "Quorrin_Set.bat, button 1 (左上)" "$WORK/bat/JWC_TEMP.TXT" "$WORK/ref/host-set-6.txt"
+bat_run Quorrin_Set.bat
+expect_file "Quorrin_Set.bat, a click in the drawing: the host's file stays" "$WORK/bat/JWC_TEMP.TXT" "$FIXTURE"
+bat_run Quorrin_Click.bat 2
+expect_file "Quorrin_Click.bat, right click (2): up-down" "$WORK/bat/JWC_TEMP.TXT" "$WORK/ref/host-ud.txt"
+if head -c "$(stat -c %s "$WORK/ref/lr.txt")" "$WORK/ref/host-lr.txt" | cmp -s - "$WORK/ref/lr.txt" &&
+  [ "$(tail -n 1 "$WORK/ref/host-lr.txt" | head -c 10)" == "h#Quorrin " ]; then
+  ok "--host: the output without it, then the host's notice"
+else
+  bad "--host: $WORK/ref/host-lr.txt is not $WORK/ref/lr.txt and a notice"
+fi
+
 echo "the ZIP for Jw_cad users"
 zip="$BUILD/Quorrin-1.2.0.0-win64.zip"
 if [ -f "$zip" ]; then
   listing=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
   expect_eq "the ZIP holds both programs, the batch files and the readme" "$listing" \
-    "Quorrin/ Quorrin/Quorrin.bat Quorrin/Quorrin.exe Quorrin/Quorrin_Both.bat Quorrin/Quorrin_LR.bat Quorrin/Quorrin_Set.bat Quorrin/Quorrin_UD.bat Quorrin/Readme.txt Quorrin/quorrin-flip.exe"
+    "Quorrin/ Quorrin/Quorrin.bat Quorrin/Quorrin.exe Quorrin/Quorrin_Both.bat Quorrin/Quorrin_Click.bat Quorrin/Quorrin_LR.bat Quorrin/Quorrin_Set.bat Quorrin/Quorrin_UD.bat Quorrin/Readme.txt Quorrin/quorrin-flip.exe"
   python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("Quorrin/Quorrin.exe"))' \
     "$zip" >"$WORK/zipped.exe"
   expect_file "the ZIP's Quorrin.exe is the one tested" "$WORK/zipped.exe" "$EXE"
