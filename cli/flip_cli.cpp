@@ -306,7 +306,7 @@ ArgumentError ParseArguments(const std::vector<std::u16string>& args, FlipOption
   return error;
 }
 
-std::u16string HostNotice(int32_t type, int32_t setCode, int32_t changed, int32_t kept) {
+std::u16string HostNotice(int32_t type, int32_t setCode, int32_t changed, int32_t kept, int32_t protectedTexts) {
   static constexpr std::u16string_view kFlips[3] = {u"左右反転", u"上下反転", u"上下左右反転"};
   const bool set = setCode >= 0 && setCode < 9;
   std::u16string text = u"Quorrin ";
@@ -320,19 +320,26 @@ std::u16string HostNotice(int32_t type, int32_t setCode, int32_t changed, int32_
   text += u": ";
   text += IntToText(changed);
   text += u" 個の文字の基点を変更";
-  // Texts a flip leaves (those on the mirror's axis) or already at the target; not said when none.
+  // Texts a flip leaves (those on the mirror's axis) or already at the target, and those the user
+  // protected; neither is said when there are none.
+  std::u16string aside;
   if (kept > 0) {
-    text += u"（";
-    text += IntToText(kept);
-    text += u" 個は";
+    aside += IntToText(kept);
+    aside += u" 個は";
     if (set) {
-      text += u"すでに";
-      text += kHostNames[setCode];
+      aside += u"すでに";
+      aside += kHostNames[setCode];
     } else {
-      text += u"そのまま";
+      aside += u"そのまま";
     }
-    text += u"）";
   }
+  if (protectedTexts > 0) {
+    if (!aside.empty()) aside += u"、";
+    aside += u"保護された ";
+    aside += IntToText(protectedTexts);
+    aside += u" 個は変更しません";
+  }
+  if (!aside.empty()) text += u"（" + aside + u"）";
   return text;
 }
 
@@ -478,6 +485,7 @@ int RunFlip(const FlipOptions& options) {
 
   jg.S_Init();
   const int32_t textsRead = jg.EntTextN;
+  const int32_t protectedTexts = ProtectedTextCount(jg);
   const int32_t changed =
       options.setCode >= 0 ? SetAllTexts(jg, options.setCode) : FlipAllTexts(jg, options.type);
   const platform::SaveEncoding encoding = jg.MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi;
@@ -488,7 +496,8 @@ int RunFlip(const FlipOptions& options) {
   const bool noText = options.host && textsRead == 0;
   const std::string noTextBytes = noText ? HostErrorBytes(HostErrorMessage(JobFault::NoText), encoding) : std::string();
   const std::u16string notice =
-      options.host && !noText ? u"h#" + HostNotice(options.type, options.setCode, changed, textsRead - changed)
+      options.host && !noText ? u"h#" + HostNotice(options.type, options.setCode, changed,
+                                                                   textsRead - changed - protectedTexts, protectedTexts)
                               : std::u16string();
 
   FlipOutput output;

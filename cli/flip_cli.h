@@ -59,8 +59,9 @@ struct ArgumentError {
 ArgumentError ParseArguments(const std::vector<std::u16string>& args, FlipOptions& options);
 
 // The host's notice after a job done (the text after "h#"): type as FlipOptions::type when setCode
-// is -1, else the base point 0..8 that --set gave; changed and kept count the texts.
-std::u16string HostNotice(int32_t type, int32_t setCode, int32_t changed, int32_t kept);
+// is -1, else the base point 0..8 that --set gave; changed and kept count the texts, protectedTexts
+// those on a protected layer group or layer, which are left as they are.
+std::u16string HostNotice(int32_t type, int32_t setCode, int32_t changed, int32_t kept, int32_t protectedTexts = 0);
 
 // The host's error message (the text after "he") for a fault other than None; detail is the value
 // that could not be read, or for Unreadable the file's name.

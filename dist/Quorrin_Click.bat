@@ -5,6 +5,8 @@ REM #zc
 REM #bz
 REM #h3
 REM #hc 基点を反転する文字を選択してください
+REM #g1
+REM #gn
 REM #k 反転|左右 (L)|上下 (R)|上下左右|
 REM #e
 @echo off

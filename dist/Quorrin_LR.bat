@@ -5,6 +5,8 @@ REM #zc
 REM #bz
 REM #h3
 REM #hc Šî“_‚ð¶‰E”½“]‚·‚é•¶Žš‚ð‘I‘ð‚µ‚Ä‚­‚¾‚³‚¢
+REM #g1
+REM #gn
 REM #e
 @echo off
 quorrin-flip.exe --host --type lr JWC_TEMP.TXT

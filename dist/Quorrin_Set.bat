@@ -5,6 +5,8 @@ REM #zc
 REM #bz
 REM #h3
 REM #hc 基点を変更する文字を選択してください
+REM #g1
+REM #gn
 REM #i 基点|左上|中上|右上|左中|中中|右中|左下|中下|右下|
 REM #e
 @echo off

@@ -5,6 +5,8 @@ REM #zc
 REM #bz
 REM #h3
 REM #hc Šî“_‚ðã‰º”½“]‚·‚é•¶Žš‚ð‘I‘ð‚µ‚Ä‚­‚¾‚³‚¢
+REM #g1
+REM #gn
 REM #e
 @echo off
 quorrin-flip.exe --host --type ud JWC_TEMP.TXT

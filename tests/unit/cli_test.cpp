@@ -238,6 +238,9 @@ TEST(CliHost, NoticesNameTheJobAndCountTheTexts) {
   EXPECT_EQ(HostNotice(2, -1, 0, 25), u"Quorrin 上下左右反転: 0 個の文字の基点を変更（25 個はそのまま）");
   EXPECT_EQ(HostNotice(-1, 2, 12, 3), u"Quorrin 基点を右下に: 12 個の文字の基点を変更（3 個はすでに右下）");
   EXPECT_EQ(HostNotice(-1, 6, 1000000, 0), u"Quorrin 基点を左上に: 1000000 個の文字の基点を変更");
+  EXPECT_EQ(HostNotice(0, -1, 12, 3, 2),
+            u"Quorrin 左右反転: 12 個の文字の基点を変更（3 個はそのまま、保護された 2 個は変更しません）");
+  EXPECT_EQ(HostNotice(-1, 4, 0, 0, 7), u"Quorrin 基点を中中に: 0 個の文字の基点を変更（保護された 7 個は変更しません）");
   // Every target is named as the host names it, the name --set reads as that same target.
   for (int32_t code = 0; code < 9; ++code) {
     const std::u16string notice = HostNotice(-1, code, 1, 2);
@@ -313,6 +316,30 @@ int32_t FlipTypeOfLabel(std::u16string label, std::size_t item) {
   return -1;
 }
 }  // namespace
+
+// Drawings keep their parts in several layer groups, and the host hands a transform only the write
+// group's texts unless the batch file says REM #g1; REM #gn adds the groups' and layers' states, by
+// which texts on protected layers are left as they are. Both stand after the range lines (#h*,
+// #hc), where the host reads them, and before #e, after which it reads nothing.
+TEST(CliBatchFiles, EveryRangeTakesEveryLayerGroupWithItsStates) {
+  for (const BatchFile& f : DistBatchFiles()) {
+    SCOPED_TRACE(f.name);
+    std::ptrdiff_t lastRange = -1, g1 = -1, gn = -1, end = -1;
+    for (std::size_t i = 0; i < f.lines.size(); ++i) {
+      const std::u16string& line = f.lines[i];
+      const auto at = static_cast<std::ptrdiff_t>(i);
+      if (StartsWith(line, u"REM #h")) lastRange = at;
+      if (line == u"REM #g1") g1 = at;
+      if (line == u"REM #gn") gn = at;
+      if (line == u"REM #e" && end < 0) end = at;
+    }
+    ASSERT_GE(lastRange, 0) << "the batch file selects no texts";
+    EXPECT_GT(g1, lastRange);
+    EXPECT_GT(gn, lastRange);
+    EXPECT_LT(g1, end);
+    EXPECT_LT(gn, end);
+  }
+}
 
 // A batch file with buttons (REM #i, REM #k) names them in one place and lists their values for
 // --pick in another: button i must name what entry i of the list does. Base-point labels are read by
@@ -526,6 +553,26 @@ TEST(CliRun, HostFileWithoutBzKeepsEveryTextInPlace) {
     }
   }
   std::filesystem::remove(out);
+}
+
+// With REM #g1 and #gn the host hands over the texts of protected groups and layers too, with the
+// states that say so. quorrin-flip --host leaves them out of its output (the host keeps them through
+// "hd") and says so in its notice.
+TEST(CliHost, TextsOnProtectedLayersAreLeftOutAndCounted) {
+  const test::TempFolder folder;
+  const std::u16string file = folder / u"JWC_TEMP.TXT";
+  std::ofstream(std::filesystem::path(file), std::ios::binary)
+      << "hq\r\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\nly0\r\n#\r\nbz\r\n#\r\ncn0 3 3 0.5 1\r\ncc0\r\n"
+         "ch 20 180 6.75 0 \"g0l0\r\nly3\r\nch 200 180 6.75 0 \"g0l3\r\nlg4\r\nly0\r\nch 20 140 6.75 0 \"g4l0\r\n"
+         "lg5\r\nly0\r\nch 80 140 6.75 0 \"g5l0\r\n#\r\nlg0 11\r\nly0 11\r\nly3 31\r\nlg4 71\r\nly0 11\r\n"
+         "lg5 11\r\nly0 11\r\n";
+  ASSERT_EQ(Main({u"--host", u"--type", u"lr", file}), kExitOk);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(file, bytes));
+  EXPECT_EQ(platform::AnsiToUtf16(bytes),
+            u"hd\r\nbz\r\nlg0\r\nly0\r\ncn0 3 3 0.5 1\r\ncc2\r\ncn\"$<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>\r\n"
+            u"ch 26.75 180 6.75 0 \"g0l0\r\nlg5\r\nly0\r\nch 86.75 140 6.75 0 \"g5l0\r\nlg0\r\nly0\r\n"
+            u"h#Quorrin 左右反転: 2 個の文字の基点を変更（保護された 2 個は変更しません）\r\n");
 }
 
 // quorrin-flip over a selection of texts from layer groups at 1/100, 1/50, 1/20 and 1/1, in
