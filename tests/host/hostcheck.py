@@ -4,9 +4,19 @@
   hostcheck.py seed OUT
       writes the texts the seed transform hands the host: every kind of text in all nine base-point
       codes, in paper mm ("bz"), on the host's current layer
-  hostcheck.py seeded WHAT SEED DUMP
-      the host stored every seeded text as seeded: code, point, direction, size; its length is the
-      one the host measures (full-width w + d, half-width half that, no spacing after the last)
+  hostcheck.py seedlayers OUT
+      the same for a drawing of several layer groups and layers (LAYER_PLACES): a block of texts of
+      every kind in each of them, each text's string naming its group and layer
+  hostcheck.py seeded WHAT SEED DUMP   (SEED: seed or seedlayers)
+      the host stored every seeded text as seeded: code, point, direction, size, group and layer;
+      its length is the one the host measures (full-width w + d, half-width half that, no spacing
+      after the last)
+  hostcheck.py states WHAT DUMP SPEC...
+      the dump (taken with REM #gn) shows the layer-group scales and states SPEC names: "hs=100,50"
+      (the first scales), "lg3=31", "ly1=01" (group 0's layer 1), "ly3.2=31" (group 3's layer 2)
+  hostcheck.py same WHAT A B [G.L ...]
+      every text of dump A is in dump B with the same line, code, style, group and layer, and B has
+      no other text; with places (group.layer in hex, e.g. 0.1), only the texts on those layers
   hostcheck.py code NAME
       the base-point code (0..8) a set target names: a code, an English name, the host's Japanese name
   hostcheck.py moved WHAT MAP BEFORE OUT AFTER
@@ -15,7 +25,8 @@
       the same unit as OUT, which is what our program left in the exchange file (coordinates from
       the host's reference point of that selection). Checks that the host kept exactly the codes and
       points we wrote, that every text got its mapped code, and that every text's box kept its
-      corner, length and direction.
+      corner, length and direction. Texts on a protected group or layer (the dump's REM #gn states)
+      must be left out of OUT and be in AFTER exactly as in BEFORE; the states must not change.
 
 Every check prints one line, "  ok    ..." or "  FAIL  ..."; the exit code is 1 when any failed.
 """
@@ -33,7 +44,8 @@ KEPT_TOLERANCE = 1e-9
 
 
 class Text:
-    __slots__ = ("kind", "x", "y", "dx", "dy", "s", "code", "group", "w", "h", "d", "ctype", "scale")
+    __slots__ = ("kind", "x", "y", "dx", "dy", "s", "code", "group", "layer", "w", "h", "d", "ctype", "scale",
+                 "line")
 
 
 class Exchange:
@@ -48,6 +60,13 @@ class Exchange:
         self.first = ""
         self.texts = []
         self.state0 = None
+        self.group_states = {}  # group -> state, from "lg3 31" (REM #gn)
+        self.layer_states = {}  # (group, layer) -> state, from "ly2 01"
+
+    def protected(self, t):
+        """Whether the host marked the text's group or layer protected: a tens digit of 2, 3, 6 or 7."""
+        marked = lambda state: state is not None and (state // 10) % 10 in (2, 3, 6, 7)
+        return marked(self.group_states.get(t.group)) or marked(self.layer_states.get((t.group, t.layer)))
 
 
 def read_lines(path):
@@ -60,10 +79,10 @@ def parse(path, start=None):
     """Parses a file. Attribute lines come only on change, so a file our program wrote continues
     from the current settings in the header of the host's file (start)."""
     ex = Exchange()
-    group, code, ctype, free = 0, 0, 0, (0.0, 0.0, 0.0)
+    group, layer, code, ctype, free = 0, 0, 0, 0, (0.0, 0.0, 0.0)
     if start is not None:
         ex.scales, ex.type_w, ex.type_h, ex.type_d = start.scales, start.type_w, start.type_h, start.type_d
-        group, code, ctype, free = start.state0
+        group, layer, code, ctype, free = start.state0
     lines = read_lines(path)
     ex.first = lines[0] if lines else ""
     in_header = ex.first == "hq"
@@ -73,7 +92,7 @@ def parse(path, start=None):
         head = line.split(" ", 1)[0]
         if head == "#":
             if in_header:
-                ex.state0 = (group, code, ctype, free)
+                ex.state0 = (group, layer, code, ctype, free)
             in_header = False
         elif head == "hs":
             ex.scales = [float(v) for v in line.split()[1:17]]
@@ -82,8 +101,16 @@ def parse(path, start=None):
             target[:] = [float(v) for v in line.split()[1:11]]
         elif head == "bz":
             ex.bz = True
-        elif head.startswith("lg") and len(head) == 3:
-            group = int(head[2], 16)
+        elif head[:2] in ("lg", "ly") and len(head) == 3 and head[2] in "0123456789abcdefABCDEF":
+            fields = line.split()
+            if head[:2] == "lg":
+                group = int(head[2], 16)
+                if len(fields) > 1:
+                    ex.group_states[group] = int(fields[1])
+            else:
+                layer = int(head[2], 16)
+                if len(fields) > 1:
+                    ex.layer_states[(group, layer)] = int(fields[1])
         elif head.startswith("cc") and head[2:].isdigit():
             code = int(head[2:])
         elif head == "cn0":
@@ -93,16 +120,16 @@ def parse(path, start=None):
         elif head in TEXT_KINDS:
             numbers, text = line.split('"', 1)
             t = Text()
-            t.kind, t.s = head, text
+            t.kind, t.s, t.line = head, text, line
             t.x, t.y, t.dx, t.dy = (float(v) for v in numbers.split()[1:5])
-            t.code, t.group, t.ctype = code, group, ctype
+            t.code, t.group, t.layer, t.ctype = code, group, layer, ctype
             if ctype == 0:
                 t.w, t.h, t.d = free
             else:
                 t.w, t.h, t.d = ex.type_w[ctype - 1], ex.type_h[ctype - 1], ex.type_d[ctype - 1]
             ex.texts.append(t)
     if ex.state0 is None:
-        ex.state0 = (group, code, ctype, free)
+        ex.state0 = (group, layer, code, ctype, free)
     for t in ex.texts:
         # Sizes are paper mm; coordinates are paper mm with "bz", drawing units without.
         t.scale = 1.0 if ex.bz else ex.scales[t.group]
@@ -122,13 +149,15 @@ def span(s, w, d):
 
 
 def keyed(texts):
-    """Texts by (kind, string, n-th of that string): the host keeps equal strings in their order."""
+    """Texts by (kind, string, group, layer, n-th of these): the host keeps equal strings in their
+    order. A text copied to another layer is another key."""
     seen = {}
     out = {}
     for t in texts:
-        n = seen.get((t.kind, t.s), 0)
-        seen[(t.kind, t.s)] = n + 1
-        out[(t.kind, t.s, n)] = t
+        k = (t.kind, t.s, t.group, t.layer)
+        n = seen.get(k, 0)
+        seen[k] = n + 1
+        out[k + (n,)] = t
     return out
 
 
@@ -184,12 +213,14 @@ class Report:
             self.failed += 1
 
 
-def same_texts(report, what, a, b, name_a, name_b):
+def same_texts(report, what, a, b, name_a, name_b, only=None):
+    """b holds the texts of a (those only names, when given), and no other."""
     ka, kb = keyed(a.texts), keyed(b.texts)
-    missing = sorted(set(ka) - set(kb))
-    extra = sorted(set(kb) - set(ka))
+    wanted = set(ka) if only is None else set(only)
+    missing = sorted(wanted - set(kb))
+    extra = sorted(set(kb) - wanted)
     report.check(not missing and not extra,
-                 "{}: {} has the {} texts of {}".format(what, name_b, len(ka), name_a)
+                 "{}: {} has the {} texts of {}".format(what, name_b, len(wanted), name_a)
                  + ("" if not missing and not extra else
                     " (missing {}, extra {})".format([m[1] for m in missing[:5]], [e[1] for e in extra[:5]])))
     return ka, kb
@@ -217,18 +248,21 @@ TYPE_SIZE = [2, 2.5, 3, 4, 5, 6, 7, 8, 9, 10]
 TYPE_GAP = [0, 0, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 1]
 
 
-def seed_texts():
-    """(code, kind, x, y, ux, uy, text type, w, h, d, string) for every seeded text, paper mm."""
+def seed_texts(rows=SEED_ROWS, place=None, origin=(60, 555), column=90, row_step=37):
+    """(code, kind, x, y, ux, uy, text type, w, h, d, string, place) for every seeded text, paper mm.
+    place is the (group, layer) the texts are seeded on, None for the host's current layer."""
     out = []
-    for r, (kind, angle, size, pattern) in enumerate(SEED_ROWS):
-        cy = 555 - 37 * r
+    for r, (kind, angle, size, pattern) in enumerate(rows):
+        cy = origin[1] - row_step * r
         for c in range(9):
-            cx = 60 + 90 * c
+            cx = origin[0] + column * c
             if pattern is None:
                 # Half-width only and full-width only, alternately.
                 s = "HALF{}x".format(c) if c % 2 == 0 else "全角" + "０１２３４５６７８"[c]
             else:
                 s = pattern.format(c)
+            if place is not None:
+                s = "{:X}{:X}".format(*place) + s
             ctype = c + 1 if size == "type" else size if isinstance(size, int) else 0
             if ctype:
                 w = h = TYPE_SIZE[ctype - 1]
@@ -242,29 +276,61 @@ def seed_texts():
             b = ((c // 3) / 2 - 0.5) * h
             x = round(cx + a * ux + b * nx, 9)
             y = round(cy + a * uy + b * ny, 9)
-            out.append((c, kind, x, y, ux, uy, ctype, w, h, d, s))
+            out.append((c, kind, x, y, ux, uy, ctype, w, h, d, s, place))
     return out
 
 
-def write_seed(path):
-    # No "lg"/"ly": the texts go to the current layer, which the host lets a range select.
+# The layer drawing: groups 0, 1, 2 and F at the scales the suite gives them (1/100, 1/50, 1/20,
+# 1/1), group 0's layers 1, 2 and 3, which the suite makes display-only, hidden and protected, and
+# group 3, which it protects. Each gets a block of texts of every kind, two blocks side by side.
+LAYER_PLACES = [(0, 0), (1, 0), (2, 0), (15, 0), (0, 1), (0, 2), (0, 3), (3, 0)]
+LAYER_ROWS = [
+    ("ch", 0, (6.0, 6.0, 1.0), "a{}横字"),
+    ("ch", 30, "type", "b{}型"),
+    ("cv", 270, (6.0, 6.0, 1.0), "g{}垂直"),
+    ("ch", 135, (7.0, 5.0, 0.5), "k{}斜"),
+]
+
+
+def layer_seed_texts():
+    out = []
+    for p, place in enumerate(LAYER_PLACES):
+        origin = (40 + 410 * (p % 2), 570 - 140 * (p // 2))
+        out += seed_texts(LAYER_ROWS, place, origin, column=44, row_step=30)
+    return out
+
+
+SEEDS = {"seed": seed_texts, "seedlayers": layer_seed_texts}
+
+
+def write_seed(path, texts):
+    # Without "lg"/"ly" the texts go to the current layer; a place names its group and layer.
     lines = ["bz"]
-    for code, kind, x, y, ux, uy, ctype, w, h, d, s in seed_texts():
+    place = None
+    for code, kind, x, y, ux, uy, ctype, w, h, d, s, at in texts:
+        if at is not None and at != place:
+            lines += ["lg{:X}".format(at[0]), "ly{:X}".format(at[1])]
+            place = at
         lines.append("cc{}".format(code))
         lines.append("cn{}".format(ctype) if ctype else "cn0 {:g} {:g} {:g} {}".format(w, h, d, 1 + code % 8))
         lines.append('{} {!r} {!r} {!r} {!r} "{}'.format(kind, x, y, ux, uy, s))
+    if place is not None:
+        lines += ["lg0", "ly0"]
     with open(path, "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
 
 
-def check_seeded(what, seed_path, dump_path):
+def check_seeded(what, seed, dump_path):
     report = Report()
     dump = parse(dump_path)
-    stored = keyed(dump.texts)
+    stored = {}
+    for t in dump.texts:
+        stored.setdefault((t.kind, t.s), t)
     worst = {"point": 0.0, "angle": 0.0, "length": 0.0}
     problems = []
-    for code, kind, x, y, ux, uy, ctype, w, h, d, s in seed_texts():
-        t = stored.get((kind, s, 0))
+    texts = SEEDS[seed]()
+    for code, kind, x, y, ux, uy, ctype, w, h, d, s, place in texts:
+        t = stored.get((kind, s))
         if t is None:
             problems.append("{} not stored".format(s))
             continue
@@ -274,9 +340,10 @@ def check_seeded(what, seed_path, dump_path):
         worst["length"] = max(worst["length"], abs(length - span(s, w, d)))
         if t.code != code or t.ctype != ctype or (t.w, t.h, t.d) != (w, h, d):
             problems.append("{}: code {} type {} size {} {} {}".format(s, t.code, t.ctype, t.w, t.h, t.d))
-    n = len(seed_texts())
-    report.check(not problems, "{}: the host stored the {} seeded texts with their codes, types and sizes{}"
-                 .format(what, n, "" if not problems else " (" + "; ".join(problems[:5]) + ")"))
+        if place is not None and (t.group, t.layer) != place:
+            problems.append("{}: on layer {:X}-{:X}".format(s, t.group, t.layer))
+    report.check(not problems, "{}: the host stored the {} seeded texts with their codes, types, sizes and layers{}"
+                 .format(what, len(texts), "" if not problems else " (" + "; ".join(problems[:5]) + ")"))
     report.check(worst["point"] <= KEPT_TOLERANCE * 1000 and worst["angle"] <= 1e-12,
                  "{}: at the seeded points and angles (off at most {:.3g} mm and {:.3g} rad)"
                  .format(what, worst["point"], worst["angle"]))
@@ -286,14 +353,69 @@ def check_seeded(what, seed_path, dump_path):
     return report.failed
 
 
+def check_states(what, dump_path, specs):
+    report = Report()
+    dump = parse(dump_path)
+    problems = []
+    for spec in specs:
+        name, want = spec.split("=", 1)
+        if name == "hs":
+            wanted = [float(v) for v in want.split(",")]
+            got = dump.scales[:len(wanted)]
+        elif name.startswith("lg"):
+            wanted, got = int(want), dump.group_states.get(int(name[2:], 16))
+        else:
+            group, _, layer = name[2:].partition(".")
+            if not layer:
+                group, layer = "0", group
+            wanted, got = int(want), dump.layer_states.get((int(group, 16), int(layer, 16)))
+        if got != wanted:
+            problems.append("{} is {}".format(name, got))
+    report.check(not problems, "{}: the host shows {}{}".format(
+        what, " ".join(specs), "" if not problems else " (but " + ", ".join(problems) + ")"))
+    return report.failed
+
+
+def fingerprint(t):
+    return (t.line, t.code, t.ctype, t.w, t.h, t.d)
+
+
+def check_same(what, a_path, b_path, places=()):
+    report = Report()
+    a, b = parse(a_path), parse(b_path)
+    wanted = {tuple(int(v, 16) for v in p.split(".")) for p in places}
+    on = lambda texts: [t for t in texts if not wanted or (t.group, t.layer) in wanted]
+    ka, kb = keyed(on(a.texts)), keyed(on(b.texts))
+    changed = [k for k in ka if k in kb and fingerprint(ka[k]) != fingerprint(kb[k])]
+    missing = [k for k in ka if k not in kb]
+    extra = [k for k in kb if k not in ka]
+    report.check(not changed and not missing and not extra,
+                 "{}: the {} texts are as they were, on their layers{}".format(
+                     what, len(ka), "" if not changed and not missing and not extra else
+                     " (changed {}, missing {}, extra {})".format([k[1] for k in changed[:4]], [k[1] for k in missing[:4]],
+                                                                  [k[1] for k in extra[:4]])))
+    return report.failed
+
+
 def check_moved(what, how, before_path, out_path, after_path):
     report = Report()
     before, after = parse(before_path), parse(after_path)
     out = parse(out_path, start=before)
     report.check(out.first == "hd", "{}: our program wrote a replacement (first line {!r})".format(what, out.first))
     kb, ka = same_texts(report, what, before, after, "the dump before", "the dump after")
-    _, ko = same_texts(report, what, before, out, "the dump before", "our output")
-    common = [k for k in kb if k in ka and k in ko]
+    # Texts on a protected group or layer stay in the drawing through "hd": written back, they would
+    # come in again as copies on the write layer.
+    kept = [k for k in kb if before.protected(kb[k])]
+    editable = [k for k in kb if k not in kept]
+    _, ko = same_texts(report, what, before, out, "the dump before" + (" that are editable" if kept else ""),
+                       "our output", only=editable)
+    common = [k for k in editable if k in ka and k in ko]
+    if kept or before.group_states or before.layer_states:
+        changed = [k for k in kept if k in ka and fingerprint(ka[k]) != fingerprint(kb[k])]
+        report.check(not changed, "{}: the {} texts on protected groups and layers are exactly as they were{}".format(
+            what, len(kept), "" if not changed else " (not {})".format([k[1] for k in changed[:5]])))
+        report.check(after.group_states == before.group_states and after.layer_states == before.layer_states,
+                     "{}: every layer group and layer has the state it had".format(what))
 
     # (a) The host kept what we wrote. Our output counts from the host's reference point of that
     # selection, the dump from the paper's corner: one offset per layer group (and unit) between
@@ -355,11 +477,15 @@ def check_moved(what, how, before_path, out_path, after_path):
 
 if __name__ == "__main__":
     args = sys.argv[1:]
-    if args[:1] == ["seed"] and len(args) == 2:
-        write_seed(args[1])
+    if args[:1] and args[0] in SEEDS and len(args) == 2:
+        write_seed(args[1], SEEDS[args[0]]())
         sys.exit(0)
-    if args[:1] == ["seeded"] and len(args) == 4:
+    if args[:1] == ["seeded"] and len(args) == 4 and args[2] in SEEDS:
         sys.exit(1 if check_seeded(*args[1:]) else 0)
+    if args[:1] == ["states"] and len(args) >= 4:
+        sys.exit(1 if check_states(args[1], args[2], args[3:]) else 0)
+    if args[:1] == ["same"] and len(args) >= 4:
+        sys.exit(1 if check_same(args[1], args[2], args[3], args[4:]) else 0)
     if args[:1] == ["code"] and len(args) == 2:
         code = code_of(args[1])
         if code is None:

@@ -59,8 +59,9 @@ prepare_host() {
   cp "$BUILD/app/Quorrin.exe" "$BUILD/cli/quorrin-flip.exe" "$SRC"/dist/*.bat "$SRC/dist/Readme.txt" "$APP/"
 
   crlf() { sed 's/$/\r/'; }
-  # dump.bat: what the host hands a transform of ours (#zc #bz #h3), with coordinates from the paper's
-  # corner (#hp) so that runs compare; dumpnobz.bat the same in drawing units.
+  # dump.bat: what the host hands a transform of ours (#zc #bz #h3), from every layer group (#g1) with
+  # the groups' and layers' states (#gn), with coordinates from the paper's corner (#hp) so that
+  # runs compare; dumpnobz.bat the same in drawing units.
   for v in dump dumpnobz; do
     {
       echo "@REM $v"
@@ -70,36 +71,50 @@ prepare_host() {
       [ "$v" = dump ] && echo "REM #bz"
       echo "REM #hp"
       echo "REM #h3"
+      echo "REM #g1"
+      echo "REM #gn"
       echo "REM #e"
       echo "@echo off"
       echo "copy /y JWC_TEMP.TXT $v.txt > nul"
       echo "echo hq> JWC_TEMP.TXT"
     } | crlf >"$TOOLS/$v.bat"
   done
-  # seed.bat: adds the texts of seed.txt (a file not headed by "hd" adds to the drawing).
-  printf '@REM seed\nREM #jww\nREM #cd\nREM #bz\nREM #hp\nREM #e\n@echo off\ncopy /y seed.txt JWC_TEMP.TXT > nul\n' | crlf >"$TOOLS/seed.bat"
-  python3 "$CHECK" seed "$TOOLS/seed.txt"
-  # nobzboth.bat: Quorrin_Both.bat without #bz, so the host writes drawing units and our program must
-  # scale each text's box by its layer group's scale.
-  LC_ALL=C grep -a -v '^REM #bz' "$SRC/dist/Quorrin_Both.bat" | LC_ALL=C sed 's/^quorrin-flip\.exe/C:\\quorrin\\quorrin-flip.exe/' >"$TOOLS/nobzboth.bat"
-  grep -a -q 'C:\\quorrin\\quorrin-flip.exe' "$TOOLS/nobzboth.bat" || { echo "dist/Quorrin_Both.bat changed shape" >&2; exit 1; }
+  # seed.bat, seedlayers.bat: add the texts of seed.txt, seedlayers.txt (a file not headed by "hd"
+  # adds to the drawing).
+  local seed
+  for seed in seed seedlayers; do
+    printf '@REM %s\nREM #jww\nREM #cd\nREM #bz\nREM #hp\nREM #e\n@echo off\ncopy /y %s.txt JWC_TEMP.TXT > nul\n' \
+      "$seed" "$seed" | crlf >"$TOOLS/$seed.bat"
+    python3 "$CHECK" "$seed" "$TOOLS/$seed.txt"
+  done
+  # C:\qnobz: every batch file of ours without #bz, beside its own copies of our programs (Quorrin.exe
+  # reads the exchange file from its own folder). The host then writes drawing units and our programs
+  # must scale each text's box by its layer group's scale.
+  NOBZ="$C/qnobz"
+  mkdir -p "$NOBZ"
+  cp "$BUILD/app/Quorrin.exe" "$BUILD/cli/quorrin-flip.exe" "$NOBZ/"
+  local f
+  for f in "$SRC"/dist/*.bat; do
+    LC_ALL=C grep -a -v '^REM #bz' "$f" >"$NOBZ/$(basename "$f")"
+  done
   # ask.bat: the host's run-time option prompt (REM #c); records what reaches the batch file.
   {
     printf '@REM ask\nREM #jww\nREM #cd\nREM #h3\nREM #c 基点\nREM #e\n@echo off\n'
     printf 'echo [%%1][%%2][%%*]> ask.txt\necho hq> JWC_TEMP.TXT\n'
   } | iconv -f UTF-8 -t CP932 | crlf >"$TOOLS/ask.bat"
-  # askset.bat: one batch file that asks which base point and hands the answer to quorrin-flip --set,
-  # as dist/ could carry it. An empty answer (the user clicked past the question) changes nothing.
-  {
-    printf '@REM 選択した文字の基点を指定の位置にします（Quorrin）\nREM #jww\nREM #cd\nREM #zc\nREM #bz\nREM #h3\n'
-    printf 'REM #hc 基点を変更する文字を選択してください\nREM #c 基点 (0-8, 左下 … 右上)\nREM #e\n@echo off\n'
-    printf 'if "%%1"=="" goto end\nC:\\quorrin\\quorrin-flip.exe --set %%1 JWC_TEMP.TXT\n:end\n'
-  } | iconv -f UTF-8 -t CP932 | crlf >"$TOOLS/askset.bat"
+  # badset.bat: quorrin-flip as our batch files run it, asked for a base point that does not exist:
+  # the host must show our error message and leave the drawing as it was.
+  printf '@REM badset\nREM #jww\nREM #cd\nREM #zc\nREM #bz\nREM #h3\nREM #g1\nREM #gn\nREM #e\n@echo off\nC:\\quorrin\\quorrin-flip.exe --host --set 9 JWC_TEMP.TXT\n' |
+    crlf >"$TOOLS/badset.bat"
+  # wrong.bat: a deliberately wrong transform (tests/host/hosttool.cpp), for the screenshot check's
+  # self-test.
+  printf '@REM wrong\nREM #jww\nREM #cd\nREM #zc\nREM #bz\nREM #h3\nREM #e\n@echo off\nhosttool.exe wrong\n' | crlf >"$TOOLS/wrong.bat"
 
   echo "building inspect.exe (tests/wine) with the windows build's compiler"
   CXX=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
   "$CXX" -std=c++20 -O1 -municode -static -o "$WORK/inspect.exe" "$SRC/tests/wine/inspect.cpp" -lversion -lgdi32
   inspect() { timeout 60 wine "$WORK/inspect.exe" "$@"; }
+  "$CXX" -std=c++20 -O1 -static -o "$TOOLS/hosttool.exe" "$HERE/hosttool.cpp"
 }
 
 # ---- the host's screen --------------------------------------------------------------------------
@@ -268,22 +283,43 @@ ink_beyond() {  # ink_beyond A_INK B_INK: pixels of A's ink farther than 2 px (i
   convert "$2" -morphology Dilate Square:2 -negate "$WORK/far.png"
   convert "$1" "$WORK/far.png" -compose multiply -composite -format '%[fx:int(mean*w*h+0.5)]' info:
 }
+# Compares two pictures of the drawing area, both taken after a full redraw (grab_drawing): sets
+# shots_new (ink more than 2 px from any old ink), shots_bare (old ink more than 2 px from any new
+# ink) and shots_differ (pixels of ink that differ at all).
+shots_new=0 shots_bare=0 shots_differ=0
+measure_shots() {  # measure_shots BEFORE AFTER
+  ink "$1" "$WORK/ink-a.png"
+  ink "$2" "$WORK/ink-b.png"
+  shots_differ=$(compare -metric AE "$WORK/ink-a.png" "$WORK/ink-b.png" null: 2>&1 || true)
+  shots_new=$(ink_beyond "$WORK/ink-b.png" "$WORK/ink-a.png")
+  shots_bare=$(ink_beyond "$WORK/ink-a.png" "$WORK/ink-b.png")
+}
 compare_shots() {  # compare_shots WHAT BEFORE AFTER
-  local differ a b
-  ink "$2" "$WORK/ink-a.png"
-  ink "$3" "$WORK/ink-b.png"
-  differ=$(compare -metric AE "$WORK/ink-a.png" "$WORK/ink-b.png" null: 2>&1 || true)
-  a=$(ink_beyond "$WORK/ink-b.png" "$WORK/ink-a.png")
-  b=$(ink_beyond "$WORK/ink-a.png" "$WORK/ink-b.png")
-  if [ "$a" = 0 ] && [ "$b" = 0 ]; then
-    ok "$1: on screen every text within 2 px of where it was (ink differs in $differ pixels)"
+  measure_shots "$2" "$3"
+  if [ "$shots_new" = 0 ] && [ "$shots_bare" = 0 ]; then
+    ok "$1: on screen, redrawn, every text within 2 px of where it was (ink differs in $shots_differ pixels)"
   else
-    bad "$1: on screen ink moved: $a new ink pixels more than 2 px from the old ink, $b old ones left bare ($differ pixels differ; $2, $3)"
+    bad "$1: on screen, redrawn, ink moved: $shots_new new ink pixels more than 2 px from the old ink, $shots_bare old ones left bare ($shots_differ pixels differ; $2, $3)"
   fi
 }
 
+# The label's ink: dark pixels where the host shows 未実行, an error (he) or a notice (h#).
+label_ink() {  # label_ink FILE
+  convert "$1" -colorspace gray -threshold 50% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# A message longer than 未実行: the label holds more than three times its ink (LABEL_IDLE, measured
+# once after a dump).
+LABEL_IDLE=0
+label_has_message() {
+  grab_label "$WORK/label.png"
+  [ "$(label_ink "$WORK/label.png")" -gt $((3 * LABEL_IDLE)) ]
+}
+
 # One run of one of our batch files over every text, between two dumps.
-# run_ours WHAT FOLDER FILE MAP DUMP [answer]: MAP as hostcheck.py; DUMP the dump in the same unit.
+# run_ours WHAT FOLDER FILE MAP DUMP [ANSWER]: MAP as hostcheck.py; DUMP the dump in the same unit.
+# ANSWER: "window" (our window, closed with Enter), "button:K" (the K-th button the batch file shows
+# in the control bar), "left" or "right" (a click in the drawing where the batch file shows buttons
+# with REM #k), or an answer typed into a REM #c prompt.
 run_ours() {
   local what=$1 folder=$2 file=$3 map=$4 dumpname=$5 answer=${6:-}
   local tag
@@ -291,7 +327,7 @@ run_ours() {
   step=$((step + 1))
   local before="$RUNS/$tag.before.txt" out="$RUNS/$tag.out.txt" after="$RUNS/$tag.after.txt"
   cp "$LAST_DUMP" "$before"
-  grab "$DRAW" "$WORK/shots/$tag-before.png"
+  cp "$LAST_SHOT" "$WORK/shots/$tag-before.png"
   rm -f "$C/$folder/JWC_TEMP.TXT"
   start_transform "$folder" "$file" && select_all "$what" || return 0
   case $answer in
@@ -305,6 +341,17 @@ run_ours() {
       fi
       ;;
     "") ;;
+    button:* | left | right)
+      local k=${answer#button:}
+      [ "$answer" = left ] || [ "$answer" = right ] && k=1
+      poll 60 buttons_shown "$k" || { bad "$what: no buttons in the control bar"; return 0; }
+      import -window root "$WORK/shots/$tag-buttons.png"
+      case $answer in
+        left) click 500 300 1 ;;
+        right) click 500 300 3 ;;
+        *) click_bar_button "$k" ;;
+      esac
+      ;;
     *)
       poll 60 bar_is option || { bad "$what: no option prompt"; return 0; }
       import -window root "$WORK/shots/$tag-prompt.png"
@@ -314,11 +361,59 @@ run_ours() {
   poll 120 starts_with_hd "$C/$folder/JWC_TEMP.TXT" || { bad "$what: our program wrote nothing"; return 0; }
   cp "$C/$folder/JWC_TEMP.TXT" "$out"
   poll 120 bar_is over || { bad "$what: the host did not finish reading"; return 0; }
+  if [ "$answer" != window ]; then
+    # quorrin-flip --host ends its output with a notice, which the host shows in its label.
+    if poll 20 label_has_message; then
+      cp "$WORK/label.png" "$WORK/shots/$tag-notice.png"
+      ok "$what: the host shows our notice ($WORK/shots/$tag-notice.png: $(LC_ALL=C grep -a '^h#' "$out" | iconv -f CP932 -t UTF-8 | tr -d '\r'))"
+    else
+      bad "$what: no notice in the host's label"
+    fi
+  fi
   dump "$dumpname" "$after" || return 0
   LAST_DUMP=$after
-  grab "$DRAW" "$WORK/shots/$tag-after.png"
+  grab_drawing "$WORK/shots/$tag-after.png"
+  LAST_SHOT="$WORK/shots/$tag-after.png"
   checked moved "$what" "$map" "$before" "$out" "$after"
   compare_shots "$what" "$WORK/shots/$tag-before.png" "$WORK/shots/$tag-after.png"
+}
+# A run that must leave the drawing as it was: the host's file keeps "hq" (nothing chosen), or our
+# program answers with an error (he) that the host shows.
+# run_refused WHAT FOLDER FILE EXPECT [ANSWER]: EXPECT is hq or he; ANSWER as run_ours ("past": a
+# click in the drawing past the buttons).
+run_refused() {
+  local what=$1 folder=$2 file=$3 expect=$4 answer=${5:-}
+  local tag
+  tag=$(printf '%02d' "$step")-$(tr -cs 'A-Za-z0-9' '_' <<<"$what" | sed 's/_*$//')
+  step=$((step + 1))
+  rm -f "$C/$folder/JWC_TEMP.TXT"
+  start_transform "$folder" "$file" && select_all "$what" || return 0
+  if [ "$answer" = past ]; then
+    poll 60 buttons_shown 1 || { bad "$what: no buttons in the control bar"; return 0; }
+    import -window root "$WORK/shots/$tag-buttons.png"
+    click 500 300 1
+  fi
+  poll 120 bar_is over || { bad "$what: the host did not finish"; return 0; }
+  local first
+  first=$(head -c 2 "$C/$folder/JWC_TEMP.TXT" 2>/dev/null || true)
+  if [ "$expect" = he ]; then
+    local message
+    message=$(head -n 1 "$C/$folder/JWC_TEMP.TXT" | iconv -f CP932 -t UTF-8 | tr -d '\r')
+    [ "$first" = he ] && ok "$what: our program answered with an error line ($message)" \
+      || bad "$what: the exchange file starts with '$first', not he"
+    if poll 20 label_has_message; then
+      cp "$WORK/label.png" "$WORK/shots/$tag-error.png"
+      ok "$what: the host shows the error in its label ($WORK/shots/$tag-error.png)"
+    else
+      bad "$what: no message in the host's label"
+    fi
+  else
+    [ "$first" = hq ] && ok "$what: the host's file was left as it was (hq)" || bad "$what: the exchange file starts with '$first'"
+  fi
+  dump dump "$RUNS/$tag.after.txt" || return 0
+  cmp -s "$LAST_DUMP" "$RUNS/$tag.after.txt" && ok "$what: the drawing is as it was" \
+    || bad "$what: the drawing changed ($LAST_DUMP, $RUNS/$tag.after.txt)"
+  LAST_DUMP="$RUNS/$tag.after.txt"
 }
 starts_with_hd() { [ "$(head -c 2 "$1" 2>/dev/null)" = hd ]; }
 window_has_focus() { [ "$(inspect focus)" != none ]; }
@@ -360,3 +455,88 @@ start_host() {
 }
 
 # One drawing: seed, check what the host stored, run every batch file of ours.
+
+# ---- views, buttons, layers and scales ----------------------------------------------------------
+
+# A full redraw: both mouse buttons pressed in the drawing (the right one first and a moment apart,
+# or the host takes a left-button drag and starts the circle command) and dragged up-right, which shows the whole paper anew. After a
+# transform the host repaints only part of the view, so pictures to compare are taken after this.
+redraw() {
+  # The host reads a drag from the mouse's moves over time: the gesture is paced like a hand's.
+  xdotool mousemove $((MX + 450)) $((MY + 400)) mousedown 3 sleep 0.1 mousedown 1 sleep 0.3 \
+    mousemove $((MX + 490)) $((MY + 360)) sleep 0.2 mousemove $((MX + 540)) $((MY + 310)) sleep 0.3 \
+    mouseup 1 sleep 0.1 mouseup 3
+  # The mouse goes where no rubber band or highlight follows it.
+  xdotool mousemove $((MX + 1100)) $((MY + 300))
+  settle || true
+}
+# The drawing area after a full redraw. While a range is selected, and after a transform, the host
+# marks its reference point with a red circle: pure red is masked, in every picture alike.
+grab_drawing() {  # grab_drawing FILE
+  redraw
+  grab "$DRAW" "$1"
+  convert "$1" -fill white -opaque '#FF0000' "$1"
+}
+
+# The buttons a transform's REM #i or REM #k shows in the control bar after the range, left to right:
+# prints the x of each button's right edge (its dark border), from the main window.
+bar_button_edges() {
+  grab 720x1+0+37 "$WORK/buttons.png"
+  convert "$WORK/buttons.png" -depth 8 txt:- | awk -F'[,:]' 'NR > 1 && /#6A6A6A/ {print $1}'
+}
+buttons_shown() {  # buttons_shown N: at least N buttons
+  [ "$(bar_button_edges | wc -l)" -ge "$1" ]
+}
+click_bar_button() {  # click_bar_button K: the K-th button (1-based)
+  local edges left=4 right
+  mapfile -t edges < <(bar_button_edges)
+  [ "${#edges[@]}" -ge "$1" ] || return 1
+  [ "$1" -gt 1 ] && left=${edges[$(($1 - 2))]}
+  right=${edges[$(($1 - 1))]}
+  click $(((left + right) / 2)) 37
+}
+
+# The label at the drawing area's upper left where the host shows 未実行, a transform's error (he)
+# and its notice (h#).
+grab_label() { grab 760x20+82+62 "$1"; }
+
+# The layer-group bar and the layer bar (the write group's layers): 0-7 in the left column, 8-F in
+# the right, 21 px apart.
+group_button() { printf '%s %s\n' $((951 + 19 * ($1 / 8))) $((428 + 21 * ($1 % 8))); }
+layer_button() { printf '%s %s\n' $((912 + 18 * ($1 / 8))) $((428 + 21 * ($1 % 8))); }
+# A right click makes a group or layer the write one; a left click changes its state (here: editable
+# to hidden to display-only); with Ctrl it protects it.
+press_group() {  # press_group G [button] [keys]
+  local x y
+  read -r x y <<<"$(group_button "$1")"
+  press_at "$x" "$y" "${2:-1}" "${3:-}"
+}
+press_layer() {
+  local x y
+  read -r x y <<<"$(layer_button "$1")"
+  press_at "$x" "$y" "${2:-1}" "${3:-}"
+}
+press_at() {  # press_at X Y BUTTON [KEYS]: a click, holding KEYS (e.g. ctrl)
+  xdotool mousemove $((MX + $1)) $((MY + $2))
+  [ -n "$4" ] && xdotool keydown "$4"
+  xdotool click "$3"
+  [ -n "$4" ] && xdotool keyup "$4"
+  settle || true
+}
+
+# Gives the write layer group the scale 1/DENOMINATOR through the host's own dialog (縮尺・読取
+# 設定, opened from the status bar), real sizes kept.
+scale_dialog() { xdotool search --name '^縮尺・読取' 2>/dev/null | head -n 1 | grep .; }
+set_scale() {  # set_scale DENOMINATOR
+  local w x y
+  click 773 655
+  poll 20 scale_dialog >/dev/null || { bad "the scale dialog did not open"; return 1; }
+  wait_in_place 20 scale_dialog || true
+  read -r x y <<<"$place"
+  # The denominator's box has the focus with its text selected.
+  xdotool type --delay 80 "$1"
+  xdotool mousemove $((x + 365)) $((y + 54)) click 1
+  poll 20 no_scale_dialog || { bad "the scale dialog did not close"; return 1; }
+  settle || true
+}
+no_scale_dialog() { [ -z "$(scale_dialog)" ]; }

@@ -39,41 +39,110 @@ done
 source "$HERE/lib.sh"
 prepare_host
 
-session() {  # session NAME TITLE [drawing]
-  local name=$1 title=$2
-  shift 2
+# Starts the host on a drawing and seeds it: session_start NAME TITLE SEED [drawing].
+session_start() {
+  local name=$1 title=$2 seed=$3
+  shift 3
   echo
   echo "$name"
   RUNS="$WORK/$name"
   mkdir -p "$RUNS"
   step=1
-  start_host "$@" || return 0
+  start_host "$@" || return 1
   local got
   got=$(xdotool getwindowname "$(host_window)")
   [ "$got" = "$title - jw_win" ] && ok "$name: the host shows $got" || bad "$name: the host shows $got"
-  start_transform qtools seed.bat || return 0
-  poll 120 bar_is over || { bad "$name: the seed transform did not finish"; return 0; }
-  dump dump "$RUNS/00-seeded.txt" || return 0
+}
+seed_and_dump() {  # seed_and_dump NAME SEED
+  start_transform qtools "$2.bat" || return 1
+  poll 120 bar_is over || { bad "$1: the seed transform did not finish"; return 1; }
+  dump dump "$RUNS/00-seeded.txt" || return 1
   LAST_DUMP="$RUNS/00-seeded.txt"
-  checked seeded "$name seed" "$TOOLS/seed.txt" "$RUNS/00-seeded.txt"
-  grab "$DRAW" "$WORK/shots/$name-seeded.png"
-
-  run_ours "$name Quorrin_LR.bat" quorrin Quorrin_LR.bat lr dump
-  run_ours "$name Quorrin_UD.bat" quorrin Quorrin_UD.bat ud dump
-  run_ours "$name Quorrin_Both.bat" quorrin Quorrin_Both.bat both dump
-  run_ours "$name Quorrin.bat, Enter" quorrin Quorrin.bat lr dump window
-  # Without #bz the dumps too are in drawing units.
-  dump dumpnobz "$RUNS/nobz.txt" && LAST_DUMP="$RUNS/nobz.txt"
-  run_ours "$name Quorrin_Both.bat without #bz" qtools nobzboth.bat both dumpnobz
-  dump dump "$RUNS/last.txt" && LAST_DUMP="$RUNS/last.txt"
-  [ "$name" = "1-200" ] && options_and_set
-  return 0
+  grab_label "$WORK/label.png"
+  LABEL_IDLE=$(label_ink "$WORK/label.png")
+  checked seeded "$1 seed" "$2" "$RUNS/00-seeded.txt"
+  grab_drawing "$WORK/shots/$1-seeded.png"
+  LAST_SHOT="$WORK/shots/$1-seeded.png"
+}
+# Switches the dumps to drawing units (for the batch files without #bz) or back to paper mm.
+dumps_in() {  # dumps_in dump|dumpnobz
+  local out="$RUNS/$(printf '%02d' "$step")-$1.txt"
+  step=$((step + 1))
+  dump "$1" "$out" && LAST_DUMP=$out
 }
 
-# ---- the host's run-time option prompt, and the set batch files -----------------------------
-options_and_set() {
+# Our batch files over every text of the drawing, with #bz (as shipped) and without it.
+every_batch_file() {  # every_batch_file NAME
+  run_ours "$1 Quorrin_LR.bat" quorrin Quorrin_LR.bat lr dump
+  run_ours "$1 Quorrin_UD.bat" quorrin Quorrin_UD.bat ud dump
+  run_ours "$1 Quorrin_Both.bat" quorrin Quorrin_Both.bat both dump
+  run_ours "$1 Quorrin.bat, Enter" quorrin Quorrin.bat lr dump window
+}
+
+# ---- the sample drawing at 1/200: every batch file, every button, errors ------------------------
+sample_drawing() {
+  session_start 1-200 Test5.jww 'C:\jww\Test5.jww' && seed_and_dump 1-200 seed || return 0
+  every_batch_file 1-200
+  dumps_in dumpnobz
+  run_ours "1-200 Quorrin_Both.bat without #bz" qnobz Quorrin_Both.bat both dumpnobz
+  dumps_in dump
+
+  echo
+  echo "set by buttons: Quorrin_Set.bat (REM #i)"
+  # What each button sets is read from the button's own label, as the user reads it.
+  local labels k target
+  mapfile -t labels < <(LC_ALL=C grep -a '^REM #i' "$APP/Quorrin_Set.bat" | iconv -f CP932 -t UTF-8 | tr -d '\r' |
+    cut -d'|' -f2- | tr '|' '\n' | sed '/^$/d')
+  [ "${#labels[@]}" = 9 ] && ok "Quorrin_Set.bat shows nine buttons: ${labels[*]}" || bad "Quorrin_Set.bat shows ${#labels[@]} buttons"
+  for k in "${!labels[@]}"; do
+    target=$(python3 "$CHECK" code "${labels[$k]}") || { bad "button $((k + 1)) '${labels[$k]}' names no base point"; continue; }
+    run_ours "1-200 Quorrin_Set.bat button $((k + 1)) ${labels[$k]}" quorrin Quorrin_Set.bat "$target" dump "button:$((k + 1))"
+  done
+  run_refused "1-200 Quorrin_Set.bat, a click past the buttons" quorrin Quorrin_Set.bat hq past
+
+  echo
+  echo "flip by click: Quorrin_Click.bat (REM #k)"
+  run_ours "1-200 Quorrin_Click.bat, left click" quorrin Quorrin_Click.bat lr dump left
+  run_ours "1-200 Quorrin_Click.bat, right click" quorrin Quorrin_Click.bat ud dump right
+  run_ours "1-200 Quorrin_Click.bat, button 3" quorrin Quorrin_Click.bat both dump button:3
+
+  echo
+  echo "errors in the host"
+  run_refused "1-200 quorrin-flip --host --set 9" qtools badset.bat he
+
+  echo
+  echo "the screenshot check's self-test"
+  screenshot_selftest
+
   echo
   echo "run-time option prompt (REM #c)"
+  option_prompt
+}
+
+# A transform that changes base points without moving the points (tests/host/hosttool.cpp) makes
+# the texts jump: the screenshot check must see it. Run again, it puts everything back.
+screenshot_selftest() {
+  local original=$LAST_SHOT original_dump=$LAST_DUMP shot="$WORK/shots/selftest-wrong.png"
+  start_transform qtools wrong.bat && select_all "wrong.bat" || return 0
+  poll 120 bar_is over || { bad "wrong.bat: the host did not finish"; return 0; }
+  grab_drawing "$shot"
+  measure_shots "$original" "$shot"
+  if [ "$shots_new" -gt 0 ] && [ "$shots_bare" -gt 0 ]; then
+    ok "self-test: with base points changed and points left, the check sees texts moved ($shots_new new ink pixels more than 2 px from the old ink, $shots_bare left bare; $shot)"
+  else
+    bad "self-test: the screenshot check missed texts that moved ($shots_new new, $shots_bare bare; $original, $shot)"
+  fi
+  start_transform qtools wrong.bat && select_all "wrong.bat" || return 0
+  poll 120 bar_is over || { bad "wrong.bat: the host did not finish"; return 0; }
+  dump dump "$RUNS/selftest-back.txt" || return 0
+  grab_drawing "$WORK/shots/selftest-back.png"
+  checked same "self-test, run twice" "$original_dump" "$RUNS/selftest-back.txt"
+  compare_shots "self-test, run twice" "$original" "$WORK/shots/selftest-back.png"
+  LAST_DUMP="$RUNS/selftest-back.txt"
+  LAST_SHOT="$WORK/shots/selftest-back.png"
+}
+
+option_prompt() {
   for answer in "upper-right 7" "左上" ""; do
     rm -f "$TOOLS/ask.txt"
     start_transform qtools ask.bat && select_all ask.bat || return 0
@@ -101,54 +170,67 @@ options_and_set() {
       bad "#c: no prompt after the range"
     fi
   done
-  dump dump "$RUNS/before-set.txt" && LAST_DUMP="$RUNS/before-set.txt"
-
-  echo
-  local sets=() f target
-  mapfile -t sets < <(cd "$APP" && grep -a -l -i -e '--set' -- *.bat 2>/dev/null || true)
-  if [ ${#sets[@]} -eq 0 ]; then
-    echo "set: no batch file in dist/ runs quorrin-flip --set; the suite's own one that asks (askset.bat)"
-    set_asked qtools askset.bat
-    return 0
-  fi
-  echo "set batch files in dist/: ${sets[*]}"
-  for f in "${sets[@]}"; do
-    if grep -a -q -i '^REM #c' "$APP/$f"; then
-      set_asked quorrin "$f"
-    else
-      target=$(LC_ALL=C grep -a -i -o -e '--set[ =]*[^ ]*' "$APP/$f" | head -n 1 | LC_ALL=C sed 's/--set[ =]*//')
-      target=$(python3 "$CHECK" code "$(iconv -f CP932 -t UTF-8 <<<"$target")") || { bad "$f: cannot tell its target"; continue; }
-      run_ours "1-200 $f" quorrin "$f" "$target" dump
-    fi
-  done
 }
 
-# A set batch file that asks: every target, answered as a code, an English name or the host's
-# Japanese name (a full-width digit too, as typed with the input method on); then an answer that
-# names no base point, which must leave the drawing as it was.
-set_asked() {  # set_asked FOLDER FILE
-  local answers=(0 lower-centre 右下 middle-left 中中 ５ upper-left 中上 upper-right) target
-  for target in 0 1 2 3 4 5 6 7 8; do
-    run_ours "1-200 $2 asked ${answers[$target]} ($target)" "$1" "$2" "$target" dump "${answers[$target]}"
+# ---- several layer groups at several scales, with hidden, display-only and protected layers ----
+layer_drawing() {
+  session_start layers 無題 seedlayers || return 0
+  # Scales through the host's own dialog, each for the write group: 0 at 1/100, 1 at 1/50, 2 at
+  # 1/20; F keeps 1/1.
+  local g
+  for g in "1 50" "2 20" "0 100"; do
+    press_group "${g% *}" 3
+    set_scale "${g#* }" || return 0
   done
-  local what="1-200 $2 asked 9 (no base point)"
-  rm -f "$C/$1/JWC_TEMP.TXT"
-  start_transform "$1" "$2" && select_all "$what" || return 0
-  poll 60 bar_is option || { bad "$what: no option prompt"; return 0; }
-  type_answer 9
-  poll 120 bar_is over || { bad "$what: the host did not finish"; return 0; }
-  [ "$(head -c 2 "$C/$1/JWC_TEMP.TXT")" = hq ] && ok "$what: our program refused the answer and left the host's file" \
-    || bad "$what: the exchange file no longer starts with hq"
-  dump dump "$RUNS/after-refused.txt" || return 0
-  cmp -s "$LAST_DUMP" "$RUNS/after-refused.txt" && ok "$what: the drawing is as it was" \
-    || bad "$what: the drawing changed ($LAST_DUMP, $RUNS/after-refused.txt)"
+  seed_and_dump layers seedlayers || return 0
+  checked states "layers: scales" "$RUNS/00-seeded.txt" hs=100,50,20 lg0=11 ly0=11
+  local all_seeded="$RUNS/00-seeded.txt"
+  # Group 0's layer 1 display-only and layer 2 hidden (a left click on a layer cycles editable,
+  # hidden, display-only), layer 3 protected (Ctrl and a click), and group 3 protected.
+  press_layer 1
+  press_layer 1
+  press_layer 2
+  press_layer 3 1 ctrl
+  press_group 3 1 ctrl
+  dump dump "$RUNS/01-states.txt" || return 0
+  LAST_DUMP="$RUNS/01-states.txt"
+  step=2
+  checked states "layers: states" "$LAST_DUMP" ly1=01 ly2=00 ly3=31 lg3=31 lg0=11 ly0=11
+  grab_drawing "$WORK/shots/layers-states.png"
+  LAST_SHOT="$WORK/shots/layers-states.png"
+
+  every_batch_file layers
+  run_ours "layers Quorrin_Set.bat button 5" quorrin Quorrin_Set.bat 4 dump button:5
+  run_ours "layers Quorrin_Click.bat, left click" quorrin Quorrin_Click.bat lr dump left
+  dumps_in dumpnobz
+  run_ours "layers Quorrin_LR.bat without #bz" qnobz Quorrin_LR.bat lr dumpnobz
+  run_ours "layers Quorrin_UD.bat without #bz" qnobz Quorrin_UD.bat ud dumpnobz
+  run_ours "layers Quorrin_Both.bat without #bz" qnobz Quorrin_Both.bat both dumpnobz
+  run_ours "layers Quorrin.bat without #bz, Enter" qnobz Quorrin.bat lr dumpnobz window
+  run_ours "layers Quorrin_Set.bat without #bz, button 1" qnobz Quorrin_Set.bat 6 dumpnobz button:1
+  run_ours "layers Quorrin_Click.bat without #bz, right click" qnobz Quorrin_Click.bat ud dumpnobz right
+
+  # The texts of the display-only and the hidden layer were never handed over: made editable again,
+  # they must be exactly as seeded.
+  press_layer 1
+  press_layer 2
+  press_layer 2
+  local last="$RUNS/$(printf '%02d' "$step")-shown-again.txt"
+  dump dump "$last" || return 0
+  checked states "layers: shown again" "$last" ly1=11 ly2=11 ly3=31 lg3=31
+  checked same "layers: the display-only and the hidden layer's texts" "$all_seeded" "$last" 0.1 0.2
 }
 
-session 1-200 Test5.jww 'C:\jww\Test5.jww'
-session 1-1 無題
+sample_drawing
+session_start 1-1 無題 seed && seed_and_dump 1-1 seed && {
+  every_batch_file 1-1
+  dumps_in dumpnobz
+  run_ours "1-1 Quorrin_Both.bat without #bz" qnobz Quorrin_Both.bat both dumpnobz
+}
+layer_drawing
 
 echo
-echo "screenshots: $WORK/shots; exchange files: $WORK/1-200, $WORK/1-1"
+echo "screenshots: $WORK/shots; exchange files: $WORK/1-200, $WORK/1-1, $WORK/layers"
 echo "took $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
