@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
@@ -30,6 +31,13 @@ struct FlipOptions {
 // Parses the arguments after the program name. Returns an empty text on success, else the reason
 // for a usage error (one line, without the program's name).
 std::string ParseArguments(const std::vector<std::u16string>& args, FlipOptions& options);
+
+// The arguments after the program's name in a Windows command line (GetCommandLineW), split as
+// CommandLineToArgvW splits them, for the lines where that is plain: the line starts with the
+// program's name, which ends at a blank or, quoted, at its closing quote and a blank; and after it
+// come only blanks (spaces and tabs) and characters other than double quotes and control characters.
+// False, with args unspecified, for any other line.
+bool SplitPlainCommandLine(std::u16string_view line, std::vector<std::u16string>& args);
 
 // The usage text printed by --help.
 std::string UsageText();
