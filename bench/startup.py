@@ -9,9 +9,9 @@ Prints per program the median wall time, the median, least and largest of the pa
 (each run against the floor run just after it) and the median CPU time.
 usage: python3 bench/startup.py FILE [FLIP...]   (PAIRS=31, WARMUP=3; FLIP defaults to build/bench's;
        the floor is build/bench/bench/quorrin_floor or FLOOR=...; bench/e2e.sh builds both)
-       WINE=1 runs every program under wine (Windows builds of both), giving it the files as paths
-       on Wine's drive Z:, the Unix root; keep a wineserver running (wineserver -p) so that its start
-       is not counted."""
+       WINE=1 runs every program under wine (Windows builds of both; WINE=/usr/lib/wine/wine64 names
+       the loader to use instead), giving it the files as paths on Wine's drive Z:, the Unix root;
+       keep a wineserver running (wineserver -p) so that its start is not counted."""
 import os, shutil, statistics, sys, tempfile, time
 
 
@@ -33,8 +33,9 @@ def main():
     floor = os.environ.get("FLOOR", "build/bench/bench/quorrin_floor")
     pairs = int(os.environ.get("PAIRS", "31"))
     warmup = int(os.environ.get("WARMUP", "3"))
-    wine = os.environ.get("WINE", "") not in ("", "0")
-    prefix = [shutil.which("wine")] if wine else []
+    loader = os.environ.get("WINE", "")
+    wine = loader not in ("", "0")
+    prefix = [shutil.which("wine" if loader == "1" else loader)] if wine else []
     path = (lambda p: "Z:" + p.replace("/", "\\")) if wine else (lambda p: p)
     with tempfile.TemporaryDirectory() as work:
         outs = [os.path.join(work, f"out{k}") for k in range(len(flips))]
@@ -51,7 +52,7 @@ def main():
             for k, c in enumerate(cmds):
                 record[k][0].append(run(c))
                 record[k][1].append(run(floor_cmd))
-    print(f"{os.path.basename(src)}: {os.path.getsize(src)} bytes, {pairs} pairs per program" + (" under wine" if wine else ""))
+    print(f"{os.path.basename(src)}: {os.path.getsize(src)} bytes, {pairs} pairs per program" + (f" under {prefix[0]}" if wine else ""))
     for name, (mine, theirs) in zip(flips, record):
         ratios = [a[0] / b[0] for a, b in zip(mine, theirs)]
         med = lambda rows, i: statistics.median(r[i] for r in rows)
