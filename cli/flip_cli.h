@@ -36,7 +36,7 @@ std::string ParseArguments(const std::vector<std::u16string>& args, FlipOptions&
 // CommandLineToArgvW splits them, for the lines where that is plain: the line starts with the
 // program's name, which ends at a blank or, quoted, at its closing quote and a blank; and after it
 // come only blanks (spaces and tabs) and characters other than double quotes and control characters.
-// False, with args unspecified, for any other line.
+// False for any other line (args then hold nothing of use).
 bool SplitPlainCommandLine(std::u16string_view line, std::vector<std::u16string>& args);
 
 // The usage text printed by --help.
