@@ -1,13 +1,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/cli_os.h"
+#include "cli/flip_cli.h"
 #include "platform/system.h"
 
 namespace quorrin::cli::os {
@@ -50,10 +50,21 @@ void NoteTempFile(const std::u16string& path) {
   InterlockedExchange(&pendingValid, 1);
 }
 
+// The host's batch files start us with a plain line (quorrin-flip.exe --type lr JWC_TEMP.TXT), which
+// is split here. Only a line with quotes goes to CommandLineToArgvW, whose rules for them we do not
+// repeat; shell32 is loaded for that line alone, since under Wine it brings a dozen libraries with it
+// and took longer to load than the whole job on a small selection.
 std::vector<std::u16string> Arguments(int, char**) {
   std::vector<std::u16string> args;
+  const wchar_t* line = GetCommandLineW();
+  if (SplitPlainCommandLine(reinterpret_cast<const char16_t*>(line), args)) return args;
+  args.clear();
+  const HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!shell) return args;
+  using Split = wchar_t** (WINAPI*)(const wchar_t*, int*);
+  const auto split = reinterpret_cast<Split>(reinterpret_cast<void (*)()>(GetProcAddress(shell, "CommandLineToArgvW")));
   int count = 0;
-  wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
+  wchar_t** list = split ? split(line, &count) : nullptr;
   if (!list) return args;
   for (int i = 1; i < count; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(list[i]));
   LocalFree(list);

@@ -134,6 +134,35 @@ TJGdata* g_container = nullptr;
 
 }  // namespace
 
+bool SplitPlainCommandLine(std::u16string_view line, std::vector<std::u16string>& args) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  std::size_t i;
+  if (line.empty() || blank(line[0])) return false;
+  if (line[0] == u'"') {
+    const std::size_t close = line.find(u'"', 1);
+    if (close == std::u16string_view::npos) return false;
+    i = close + 1;
+    if (i < line.size() && !blank(line[i])) return false;
+  } else {
+    i = 0;
+    while (i < line.size() && !blank(line[i])) {
+      if (line[i] == u'"') return false;
+      ++i;
+    }
+  }
+  // Without double quotes, backslashes stand for themselves and blanks alone part the arguments.
+  args.clear();
+  while (i < line.size()) {
+    while (i < line.size() && blank(line[i])) ++i;
+    const std::size_t start = i;
+    for (; i < line.size() && !blank(line[i]); ++i) {
+      if (line[i] == u'"' || line[i] < u' ') return false;
+    }
+    if (i > start) args.emplace_back(line.substr(start, i - start));
+  }
+  return true;
+}
+
 std::string UsageText() {
   return "usage: quorrin-flip --type TYPE [--pick N] [--output OUT] [--verbose] [--host] FILE\n"
          "       quorrin-flip --set POS [--pick N] [--output OUT] [--verbose] [--host] FILE\n"

@@ -71,6 +71,13 @@ std::u16string HostErrorMessage(JobFault fault, std::u16string_view detail = {})
 // page a character it cannot hold becomes "?", so that the message still arrives.
 std::string HostErrorBytes(std::u16string_view message, platform::SaveEncoding enc);
 
+// The arguments after the program's name in a Windows command line (GetCommandLineW), split as
+// CommandLineToArgvW splits them, for the lines where that is plain: the line starts with the
+// program's name, which ends at a blank or, quoted, at its closing quote and a blank; and after it
+// come only blanks (spaces and tabs) and characters other than double quotes and control characters.
+// False for any other line (args then hold nothing of use).
+bool SplitPlainCommandLine(std::u16string_view line, std::vector<std::u16string>& args);
+
 // The usage text printed by --help.
 std::string UsageText();
 

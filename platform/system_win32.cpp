@@ -279,10 +279,19 @@ std::u16string ExecutablePath() {
   }
 }
 
+// The key's state comes from user32, which is found when the key is first polled rather than
+// imported: the window program has it loaded anyway, and quorrin-flip, which never polls, does not
+// load it (under Wine user32 brings a dozen libraries along and took longer than a small job).
 bool EscKeyDown() {
   const EscProbe probe = g_escProbe.load();
   if (probe != nullptr) return probe();
-  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+  using KeyState = SHORT(WINAPI*)(int);
+  static const KeyState keyState = [] {
+    const HMODULE user = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return user ? reinterpret_cast<KeyState>(reinterpret_cast<void (*)()>(GetProcAddress(user, "GetAsyncKeyState")))
+                : nullptr;
+  }();
+  return keyState != nullptr && (keyState(VK_ESCAPE) & 0x8000) != 0;
 }
 
 void SetEscProbe(EscProbe probe) { g_escProbe.store(probe); }

@@ -26,6 +26,11 @@
 #include <fstream>
 #include <random>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 using namespace quorrin;
 using namespace quorrin::cli;
 
@@ -418,6 +423,60 @@ TEST(CliBatchFiles, ButtonsNameWhatTheirEntryOfTheListDoes) {
   EXPECT_GT(setButtons, 0);
   EXPECT_GT(flipButtons, 0);
 }
+
+TEST(CliArguments, PlainWindowsCommandLinesAreSplitHere) {
+  struct Row {
+    std::u16string line;
+    bool plain;
+    std::vector<std::u16string> args;
+  };
+  const Row rows[] = {
+      {u"quorrin-flip.exe --type lr JWC_TEMP.TXT", true, {u"--type", u"lr", u"JWC_TEMP.TXT"}},
+      {u"\"C:\\Jww\\quorrin-flip.exe\" \t--set \u53F3\u4E0B  x.txt\t", true, {u"--set", u"\u53F3\u4E0B", u"x.txt"}},
+      {u"\"C:\\Program Files\\q.exe\"", true, {}},
+      {u"q.exe   ", true, {}},
+      {u"q.exe C:\\dir\\ a\\\\b", true, {u"C:\\dir\\", u"a\\\\b"}},  // backslashes without quotes are kept
+      // Quotes, escapes and anything unusual go to CommandLineToArgvW.
+      {u"q.exe \"JWC TEMP.TXT\"", false, {}},
+      {u"q.exe a\\\"b", false, {}},
+      {u"\"q.exe\"x a", false, {}},
+      {u"\"q.exe a", false, {}},
+      {u"q\"x\".exe a", false, {}},
+      {u" q.exe a", false, {}},
+      {u"q.exe a\nb", false, {}},
+      {u"", false, {}},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::u16string> args{u"junk"};
+    ASSERT_EQ(SplitPlainCommandLine(row.line, args), row.plain) << (&row - rows);
+    if (row.plain) EXPECT_EQ(args, row.args) << (&row - rows);
+  }
+}
+
+#ifdef _WIN32
+// Wherever the plain split answers, it gives what the system's own split gives.
+TEST(CliArguments, PlainSplitAgreesWithCommandLineToArgvW) {
+  const std::u16string pool = u"ab.\\ \t\"\u53F3:-";
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1), len(0, 14);
+  int plain = 0;
+  for (int k = 0; k < 20000; ++k) {
+    std::u16string line = k % 2 ? u"\"C:\\Jw cad\\q.exe\" " : u"q.exe ";
+    for (std::size_t n = len(rng); n > 0; --n) line += pool[pick(rng)];
+    std::vector<std::u16string> mine;
+    if (!SplitPlainCommandLine(line, mine)) continue;
+    ++plain;
+    int count = 0;
+    wchar_t** theirs = CommandLineToArgvW(reinterpret_cast<const wchar_t*>(line.c_str()), &count);
+    ASSERT_NE(theirs, nullptr);
+    std::vector<std::u16string> expected;
+    for (int i = 1; i < count; ++i) expected.emplace_back(reinterpret_cast<const char16_t*>(theirs[i]));
+    LocalFree(theirs);
+    ASSERT_EQ(mine, expected) << std::string(line.begin(), line.end());
+  }
+  EXPECT_GT(plain, 2000);  // the comparison must have met many plain lines, not only refusals
+}
+#endif
 
 TEST(CliReport, EntitiesAreCountedFromTheOutputLines) {
   TJGdata jg;
