@@ -14,9 +14,11 @@
   hostcheck.py states WHAT DUMP SPEC...
       the dump (taken with REM #gn) shows the layer-group scales and states SPEC names: "hs=100,50"
       (the first scales), "lg3=31", "ly1=01" (group 0's layer 1), "ly3.2=31" (group 3's layer 2)
-  hostcheck.py same WHAT A B [G.L ...]
+  hostcheck.py same WHAT A B [--near] [G.L ...]
       every text of dump A is in dump B with the same line, code, style, group and layer, and B has
-      no other text; with places (group.layer in hex, e.g. 0.1), only the texts on those layers
+      no other text; with places (group.layer in hex, e.g. 0.1), only the texts on those layers. With
+      --near the numbers of a line need only agree to KEPT_TOLERANCE (relative): a text the host
+      read back from a transform is placed through its reference point again
   hostcheck.py code NAME
       the base-point code (0..8) a set target names: a code, an English name, the host's Japanese name
   hostcheck.py moved WHAT MAP BEFORE OUT AFTER
@@ -380,18 +382,30 @@ def fingerprint(t):
     return (t.line, t.code, t.ctype, t.w, t.h, t.d)
 
 
+def near_fingerprint(t):
+    return (t.kind, t.s, t.code, t.ctype, t.w, t.h, t.d)
+
+
+def near(a, b):
+    size = max(1.0, abs(a.x), abs(a.y), math.hypot(a.dx, a.dy))
+    return near_fingerprint(a) == near_fingerprint(b) and all(
+        abs(u - v) <= KEPT_TOLERANCE * size for u, v in ((a.x, b.x), (a.y, b.y), (a.dx, b.dx), (a.dy, b.dy)))
+
+
 def check_same(what, a_path, b_path, places=()):
     report = Report()
     a, b = parse(a_path), parse(b_path)
-    wanted = {tuple(int(v, 16) for v in p.split(".")) for p in places}
+    close = "--near" in places
+    wanted = {tuple(int(v, 16) for v in p.split(".")) for p in places if p != "--near"}
     on = lambda texts: [t for t in texts if not wanted or (t.group, t.layer) in wanted]
     ka, kb = keyed(on(a.texts)), keyed(on(b.texts))
-    changed = [k for k in ka if k in kb and fingerprint(ka[k]) != fingerprint(kb[k])]
+    same = near if close else lambda u, v: fingerprint(u) == fingerprint(v)
+    changed = [k for k in ka if k in kb and not same(ka[k], kb[k])]
     missing = [k for k in ka if k not in kb]
     extra = [k for k in kb if k not in ka]
     report.check(not changed and not missing and not extra,
-                 "{}: the {} texts are as they were, on their layers{}".format(
-                     what, len(ka), "" if not changed and not missing and not extra else
+                 "{}: the {} texts are as they were{}, on their layers{}".format(
+                     what, len(ka), " (to {:g})".format(KEPT_TOLERANCE) if close else "", "" if not changed and not missing and not extra else
                      " (changed {}, missing {}, extra {})".format([k[1] for k in changed[:4]], [k[1] for k in missing[:4]],
                                                                   [k[1] for k in extra[:4]])))
     return report.failed

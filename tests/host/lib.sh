@@ -344,12 +344,13 @@ run_ours() {
     button:* | left | right)
       local k=${answer#button:}
       [ "$answer" = left ] || [ "$answer" = right ] && k=1
-      poll 60 buttons_shown "$k" || { bad "$what: no buttons in the control bar"; return 0; }
+      # The host draws the buttons one by one: the bar is read once the screen has stopped changing.
+      poll 60 buttons_shown "$k" && settle || { bad "$what: no buttons in the control bar"; return 0; }
       import -window root "$WORK/shots/$tag-buttons.png"
       case $answer in
         left) click 500 300 1 ;;
         right) click 500 300 3 ;;
-        *) click_bar_button "$k" ;;
+        *) click_bar_button "$k" || { bad "$what: no button $k in the control bar"; return 0; } ;;
       esac
       ;;
     *)
@@ -389,7 +390,7 @@ run_refused() {
   rm -f "$C/$folder/JWC_TEMP.TXT"
   start_transform "$folder" "$file" && select_all "$what" || return 0
   if [ "$answer" = past ]; then
-    poll 60 buttons_shown 1 || { bad "$what: no buttons in the control bar"; return 0; }
+    poll 60 buttons_shown 1 && settle || { bad "$what: no buttons in the control bar"; return 0; }
     import -window root "$WORK/shots/$tag-buttons.png"
     click 500 300 1
   fi

@@ -39,10 +39,10 @@ done
 source "$HERE/lib.sh"
 prepare_host
 
-# Starts the host on a drawing and seeds it: session_start NAME TITLE SEED [drawing].
+# Starts the host on a drawing (none: a new one): session_start NAME TITLE [drawing].
 session_start() {
-  local name=$1 title=$2 seed=$3
-  shift 3
+  local name=$1 title=$2
+  shift 2
   echo
   echo "$name"
   RUNS="$WORK/$name"
@@ -136,7 +136,7 @@ screenshot_selftest() {
   poll 120 bar_is over || { bad "wrong.bat: the host did not finish"; return 0; }
   dump dump "$RUNS/selftest-back.txt" || return 0
   grab_drawing "$WORK/shots/selftest-back.png"
-  checked same "self-test, run twice" "$original_dump" "$RUNS/selftest-back.txt"
+  checked same "self-test, run twice" "$original_dump" "$RUNS/selftest-back.txt" --near
   compare_shots "self-test, run twice" "$original" "$WORK/shots/selftest-back.png"
   LAST_DUMP="$RUNS/selftest-back.txt"
   LAST_SHOT="$WORK/shots/selftest-back.png"
@@ -174,7 +174,7 @@ option_prompt() {
 
 # ---- several layer groups at several scales, with hidden, display-only and protected layers ----
 layer_drawing() {
-  session_start layers 無題 seedlayers || return 0
+  session_start layers 無題 || return 0
   # Scales through the host's own dialog, each for the write group: 0 at 1/100, 1 at 1/50, 2 at
   # 1/20; F keeps 1/1.
   local g
@@ -222,7 +222,7 @@ layer_drawing() {
 }
 
 sample_drawing
-session_start 1-1 無題 seed && seed_and_dump 1-1 seed && {
+session_start 1-1 無題 && seed_and_dump 1-1 seed && {
   every_batch_file 1-1
   dumps_in dumpnobz
   run_ours "1-1 Quorrin_Both.bat without #bz" qnobz Quorrin_Both.bat both dumpnobz
