@@ -271,7 +271,7 @@ else
 fi
 
 echo "the ZIP for Jw_cad users"
-zip="$BUILD/Quorrin-1.2.0.0-win64.zip"
+zip="$BUILD/Quorrin-1.3.0.0-win64.zip"
 if [ -f "$zip" ]; then
   listing=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
   expect_eq "the ZIP holds both programs, the batch files and the readme" "$listing" \
