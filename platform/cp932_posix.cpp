@@ -108,15 +108,4 @@ bool AppendUtf16AsAnsi(std::u16string_view s, std::string& out) {
 
 }  // namespace detail
 
-std::u16string AnsiToUtf16(std::string_view bytes) {
-  std::u16string out;
-  detail::AppendAnsiAsUtf16(bytes, out);
-  return out;
-}
-
-bool Utf16ToAnsi(std::u16string_view s, std::string& out) {
-  out.clear();
-  return detail::AppendUtf16AsAnsi(s, out);
-}
-
 }  // namespace quorrin::platform

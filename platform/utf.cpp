@@ -157,6 +157,19 @@ void AppendNarrowed(std::u16string_view ascii, std::string& out) {
 
 }  // namespace detail
 
+// The ANSI code page's conversions are realised per platform (detail::AppendAnsiAsUtf16 and
+// AppendUtf16AsAnsi); these wrappers are the same everywhere.
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  std::u16string out;
+  detail::AppendAnsiAsUtf16(bytes, out);
+  return out;
+}
+
+bool Utf16ToAnsi(std::u16string_view s, std::string& out) {
+  out.clear();
+  return detail::AppendUtf16AsAnsi(s, out);
+}
+
 std::string ToUtf8(std::u16string_view s) {
   std::string out(3 * s.size() + 1, '\0');
   const char16_t* p = s.data();
