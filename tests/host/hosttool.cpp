@@ -1,8 +1,9 @@
 // The host suite's own transform program, for checks that need a deliberately wrong answer.
 //
-//   hosttool.exe wrong   replaces the selection by itself with every base-point code c turned into
-//                        8 - c and every point left where it was: the host then draws each text
-//                        that changed code somewhere else. Run twice, everything is back in place.
+//   hosttool.exe wrong   replaces the selection by itself with every base-point code's row mirrored
+//                        (lower <-> upper) and every point left where it was: the host then draws
+//                        each text of a lower or upper code a text height away, still inside the
+//                        range. Run twice, everything is back in place.
 //
 // Works on JWC_TEMP.TXT in the current folder (the batch file's REM #cd); the host's header (up to
 // its first "#" line) is not handed back.
@@ -26,8 +27,10 @@ int main(int argc, char** argv) {
       header = line != "#";
       continue;
     }
-    if (line.size() == 3 && line.compare(0, 2, "cc") == 0 && line[2] >= '0' && line[2] <= '8')
-      line[2] = static_cast<char>('8' - (line[2] - '0'));
+    if (line.size() == 3 && line.compare(0, 2, "cc") == 0 && line[2] >= '0' && line[2] <= '8') {
+      const int code = line[2] - '0';
+      line[2] = static_cast<char>('0' + (2 - code / 3) * 3 + code % 3);
+    }
     out += line + "\r\n";
   }
   in.close();
