@@ -308,12 +308,17 @@ label_ink() {  # label_ink FILE
   convert "$1" -colorspace gray -threshold 50% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 # A message longer than 未実行: the label holds more than three times its ink (LABEL_IDLE, measured
-# once after a dump).
+# once after a dump), and far less than a dark area (the host clears the view before it repaints):
+# a line of text is a sixth of the strip at most.
 LABEL_IDLE=0
 label_has_message() {
+  local ink
   grab_label "$WORK/label.png"
-  [ "$(label_ink "$WORK/label.png")" -gt $((3 * LABEL_IDLE)) ]
+  ink=$(label_ink "$WORK/label.png")
+  [ "$ink" -gt $((3 * LABEL_IDLE)) ] && [ "$ink" -lt 2500 ]
 }
+# Waits for the screen to hold still, then for a message in the label.
+message_shown() { settle || true; poll 20 label_has_message; }
 
 # One run of one of our batch files over every text, between two dumps.
 # run_ours WHAT FOLDER FILE MAP DUMP [ANSWER]: MAP as hostcheck.py; DUMP the dump in the same unit.
@@ -364,7 +369,7 @@ run_ours() {
   poll 120 bar_is over || { bad "$what: the host did not finish reading"; return 0; }
   if [ "$answer" != window ]; then
     # quorrin-flip --host ends its output with a notice, which the host shows in its label.
-    if poll 20 label_has_message; then
+    if message_shown; then
       cp "$WORK/label.png" "$WORK/shots/$tag-notice.png"
       ok "$what: the host shows our notice ($WORK/shots/$tag-notice.png: $(LC_ALL=C grep -a '^h#' "$out" | iconv -f CP932 -t UTF-8 | tr -d '\r'))"
     else
@@ -402,7 +407,7 @@ run_refused() {
     message=$(head -n 1 "$C/$folder/JWC_TEMP.TXT" | iconv -f CP932 -t UTF-8 | tr -d '\r')
     [ "$first" = he ] && ok "$what: our program answered with an error line ($message)" \
       || bad "$what: the exchange file starts with '$first', not he"
-    if poll 20 label_has_message; then
+    if message_shown; then
       cp "$WORK/label.png" "$WORK/shots/$tag-error.png"
       ok "$what: the host shows the error in its label ($WORK/shots/$tag-error.png)"
     else
