@@ -364,7 +364,12 @@ run_ours() {
       type_answer "$answer"
       ;;
   esac
-  poll 120 starts_with_hd "$C/$folder/JWC_TEMP.TXT" || { bad "$what: our program wrote nothing"; return 0; }
+  if ! poll 120 starts_with_hd "$C/$folder/JWC_TEMP.TXT"; then
+    # What the batch file's console said last (the host's log holds cmd's output), to tell our
+    # program's failure from one of Wine's.
+    bad "$what: our program wrote nothing (cmd said: $(tail -n 3 "$WORK/host.log" | iconv -f CP932 -t UTF-8 -c | tr -s '\r\n' ' '))"
+    return 0
+  fi
   cp "$C/$folder/JWC_TEMP.TXT" "$out"
   poll 120 bar_is over || { bad "$what: the host did not finish reading"; return 0; }
   if [ "$answer" != window ]; then
