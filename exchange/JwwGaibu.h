@@ -166,6 +166,9 @@ class TJGdata {
   void DataFree();
   // Appends (a_yn, a_no) to the entity order list.
   void SetEntNo(int32_t a_yn, int32_t a_no);
+  // The attributes of the entity that entry i of the order list names, or nullptr for an entry of
+  // no kind, one that names no stored record, or an i outside the list (0 .. EntN - 1).
+  const TJwwEntAttr* EntryAttr(int32_t i) const;
   // Fills at from the write state (w_IPNo, w_LGrp, w_Lay, w_Col, w_Ltp, w_Wid, w_Attr).
   void SetEntAttr(TJwwEntAttr& at) const;
   // a1 := a2, all seven fields.

@@ -291,7 +291,35 @@ int32_t OrderLength(const std::vector<TJwwEntNo>& order, int32_t count) {
   if (count <= 0) return 0;
   return static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(count), order.size()));
 }
+
+template <class T>
+const TJwwEntAttr* AttrAt(const std::vector<T>& array, int32_t count, int32_t i) {
+  return ValidIndex(array, count, i) ? &array[static_cast<std::size_t>(i)].att : nullptr;
+}
 }  // namespace
+
+const TJwwEntAttr* TJGdata::EntryAttr(int32_t i) const {
+  if (i < 0 || i >= OrderLength(EntNo, EntN)) return nullptr;
+  const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
+  switch (e.yn) {
+    case 1: return AttrAt(EntLine, EntLineN, e.no);
+    case 2: return AttrAt(EntCirc, EntCircN, e.no);
+    case 3: return AttrAt(EntArc, EntArcN, e.no);
+    case 4: return AttrAt(EntText, EntTextN, e.no);
+    case 5: return AttrAt(EntPnt, EntPntN, e.no);
+    case 6: return AttrAt(EntMark, EntMarkN, e.no);
+    case 7: return AttrAt(EntDim, EntDimN, e.no);
+    case 8: return AttrAt(EntBlk, EntBlkN, e.no);
+    case 9: return AttrAt(EntSld2, EntSld2N, e.no);
+    case 10: return AttrAt(EntSld3, EntSld3N, e.no);
+    case 11: return AttrAt(EntSld4, EntSld4N, e.no);
+    case 12: return AttrAt(EntSldC, EntSldCN, e.no);
+    case 13: return AttrAt(EntSldE, EntSldEN, e.no);
+    case 14: return AttrAt(EntSldO, EntSldON, e.no);
+    case 15: return AttrAt(EntSldG, EntSldGN, e.no);
+    default: return nullptr;
+  }
+}
 
 // Output runs with the message loop blocked, so the user's way out is the physical Esc key, polled
 // every hundredth entry. A stop throws the whole buffer away (the caller's "hd" included), so the

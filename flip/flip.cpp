@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <vector>
 
 #include "util/MyFunc.h"
 
@@ -35,35 +34,6 @@ void BoxOffset(int32_t code, double span, double height, double& ox, double& oy)
 // The host's state value of a group or layer: the ones digit says shown, the tens digit editable
 // (1), protected (2) and fixed (4), so protection is bit 2 of the tens digit: 2, 3, 6 or 7.
 bool ProtectedState(int32_t state) { return state >= 0 && (((state / 10) % 10) & 2) != 0; }
-
-template <class T>
-const TJwwEntAttr* AttrAt(const std::vector<T>& array, int32_t count, int32_t i) {
-  if (i < 0 || i >= count || static_cast<std::size_t>(i) >= array.size()) return nullptr;
-  return &array[static_cast<std::size_t>(i)].att;
-}
-
-// The attributes of the entity an order-list entry names, or nothing for an entry of no kind or out
-// of range.
-const TJwwEntAttr* EntryAttr(const TJGdata& jg, const TJwwEntNo& e) {
-  switch (e.yn) {
-    case 1: return AttrAt(jg.EntLine, jg.EntLineN, e.no);
-    case 2: return AttrAt(jg.EntCirc, jg.EntCircN, e.no);
-    case 3: return AttrAt(jg.EntArc, jg.EntArcN, e.no);
-    case 4: return AttrAt(jg.EntText, jg.EntTextN, e.no);
-    case 5: return AttrAt(jg.EntPnt, jg.EntPntN, e.no);
-    case 6: return AttrAt(jg.EntMark, jg.EntMarkN, e.no);
-    case 7: return AttrAt(jg.EntDim, jg.EntDimN, e.no);
-    case 8: return AttrAt(jg.EntBlk, jg.EntBlkN, e.no);
-    case 9: return AttrAt(jg.EntSld2, jg.EntSld2N, e.no);
-    case 10: return AttrAt(jg.EntSld3, jg.EntSld3N, e.no);
-    case 11: return AttrAt(jg.EntSld4, jg.EntSld4N, e.no);
-    case 12: return AttrAt(jg.EntSldC, jg.EntSldCN, e.no);
-    case 13: return AttrAt(jg.EntSldE, jg.EntSldEN, e.no);
-    case 14: return AttrAt(jg.EntSldO, jg.EntSldON, e.no);
-    case 15: return AttrAt(jg.EntSldG, jg.EntSldGN, e.no);
-    default: return nullptr;
-  }
-}
 
 template <class NewCode>
 int32_t MoveAll(TJGdata& jg, NewCode newCode, const std::function<void(int32_t, int32_t)>& onText) {
@@ -157,11 +127,9 @@ void EmitFlippedSelection(TJGdata& jg) {
   // Re-emission skips an entry of no kind. Most files name no protected state: they need no walk.
   const bool anyProtected = std::any_of(jg.LGrpStat.begin(), jg.LGrpStat.end(), ProtectedState) ||
                             std::any_of(jg.LayStat.begin(), jg.LayStat.end(), ProtectedState);
-  const std::size_t entries =
-      anyProtected ? std::min(static_cast<std::size_t>(std::max(jg.EntN, 0)), jg.EntNo.size()) : 0;
-  for (std::size_t k = 0; k < entries; ++k) {
-    const TJwwEntAttr* att = EntryAttr(jg, jg.EntNo[k]);
-    if (att != nullptr && IsProtected(jg, *att)) jg.EntNo[k].yn = 0;
+  for (int32_t k = 0; anyProtected && k < jg.EntN; ++k) {
+    const TJwwEntAttr* att = jg.EntryAttr(k);
+    if (att != nullptr && IsProtected(jg, *att)) jg.EntNo[static_cast<std::size_t>(k)].yn = 0;
   }
   jg.SendMem(u"hd");
   jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);

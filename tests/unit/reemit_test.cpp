@@ -271,6 +271,43 @@ TEST(Reemit, EntriesThatNameNoRecordAreSkipped) {
   EXPECT_EQ(EntAllp(e), expected);
 }
 
+// An entry's attributes come from the record of its own kind: one record of every kind, each on the
+// layer of its kind's number, so an entry read from another kind's array shows another layer.
+TEST(Reemit, EntryAttrIsTheAttributeOfTheRecordTheEntryNames) {
+  TJGdata d;
+  const auto on = [](int32_t yn) { return Att(1, 1, 0, 0, 0, yn); };
+  AddLine(d, 0, 0, 1, 1, 0, on(1));
+  Add(d, 2, d.EntCirc, d.EntCircN, on(2));
+  Add(d, 3, d.EntArc, d.EntArcN, on(3));
+  Add(d, 4, d.EntText, d.EntTextN, on(4));
+  Add(d, 5, d.EntPnt, d.EntPntN, on(5));
+  Add(d, 6, d.EntMark, d.EntMarkN, on(6));
+  Add(d, 7, d.EntDim, d.EntDimN, on(7));
+  Add(d, 8, d.EntBlk, d.EntBlkN, on(8));
+  Add(d, 9, d.EntSld2, d.EntSld2N, on(9));
+  Add(d, 10, d.EntSld3, d.EntSld3N, on(10));
+  Add(d, 11, d.EntSld4, d.EntSld4N, on(11));
+  Add(d, 12, d.EntSldC, d.EntSldCN, on(12));
+  Add(d, 13, d.EntSldE, d.EntSldEN, on(13));
+  Add(d, 14, d.EntSldO, d.EntSldON, on(14));
+  Add(d, 15, d.EntSldG, d.EntSldGN, on(15));
+  for (int32_t k = 0; k < 15; ++k) {
+    const TJwwEntAttr* att = d.EntryAttr(k);
+    ASSERT_NE(att, nullptr) << "entry " << k;
+    EXPECT_EQ(att->Lay, k + 1) << "entry " << k;
+  }
+  d.SetEntNo(0, 0);
+  d.SetEntNo(16, 0);
+  d.SetEntNo(1, 1);  // beyond EntLineN
+  d.SetEntNo(1, -1);
+  for (int32_t k = 15; k < 19; ++k) EXPECT_EQ(d.EntryAttr(k), nullptr) << "entry " << k;
+  EXPECT_EQ(d.EntryAttr(-1), nullptr);
+  EXPECT_EQ(d.EntryAttr(d.EntN), nullptr);
+  d.EntN = 2;  // the list's count, not its array, says where it ends
+  EXPECT_EQ(d.EntryAttr(2), nullptr);
+  EXPECT_NE(d.EntryAttr(1), nullptr);
+}
+
 TEST(Reemit, EscThrowsTheOutputAway) {
   {
     // Held at the first test, before the first entity: the caller's "hd" goes too; the closing
