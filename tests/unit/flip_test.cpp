@@ -487,6 +487,74 @@ TEST(Flip, MirroredTextsKeepTheirBoxAtEveryCodeAngleAndTarget) {
   }
 }
 
+// Every text kind the exchange file has, with mirrored and unmirrored sizes at several angles and
+// codes, through read, flip or set, write and read again: each comes back under its own keyword and
+// kind code, with the code asked for and its box where it was (the model's box, scaled by its
+// group's 1/100 without "bz").
+TEST(Flip, EveryTextKindComesBackUnderItsKeywordWithItsBox) {
+  const std::u16string_view keywords[] = {u"ch", u"cv", u"cs", u"cr", u"co", u"cp", u"ct", u"ck", u"cz", u"c2"};
+  struct Variant {
+    Sized size;
+    double angle;
+    int32_t code;
+    std::u16string_view st;
+  };
+  const Variant variants[] = {{{8, 5, 1}, 0, 0, u"A-1"},
+                              {{-8, 5, 1}, 30, 5, u"通り芯"},
+                              {{6, -4, 0.5}, 225, 7, u"GL+1500"},
+                              {{-10, -7, 2}, 90, 2, u"ｶﾀ北"}};
+  const double scale = 100;
+  for (bool bz : {false, true}) {
+    const double unit = bz ? 1 : scale;
+    std::u16string file = Header(scale, bz);
+    std::vector<Placed> placed;
+    std::vector<int32_t> kinds;
+    for (int32_t kind = 0; kind < 10; ++kind)
+      for (const Variant& v : variants) {
+        const double n = static_cast<double>(placed.size());
+        file += TextLines(keywords[kind], v.size, v.code, (20 + 9.5 * n) * unit, (-40 + 4.25 * n) * unit, v.angle,
+                          v.st, unit);
+        placed.push_back({v.st, v.size, v.code});
+        kinds.push_back(kind);
+      }
+    TJGdata original;
+    TJGdataTestAccess::ReadLines(original, file);
+    ASSERT_EQ(original.EntTextN, static_cast<int32_t>(placed.size()));
+
+    for (int32_t op = 0; op < 12; ++op) {
+      SCOPED_TRACE(testing::Message() << (bz ? "bz" : "1/100 without bz") << ", op " << op);
+      TJGdata jg;
+      TJGdataTestAccess::ReadLines(jg, file);
+      jg.S_Init();
+      if (op < 3)
+        FlipAllTexts(jg, op);
+      else
+        SetAllTexts(jg, op - 3);
+      EmitFlippedSelection(jg);
+      std::u16string out;
+      std::vector<std::u16string_view> written;  // the keyword of every text line, in order
+      const std::vector<std::u16string> lines = TJGdataTestAccess::Lines(jg);
+      for (const std::u16string& line : lines) {
+        out += line + u"\n";
+        const std::u16string_view keyword = std::u16string_view(line).substr(0, line.find(u' '));
+        if (std::find(std::begin(keywords), std::end(keywords), keyword) != std::end(keywords))
+          written.push_back(std::u16string_view(line).substr(0, 2));
+      }
+      ASSERT_EQ(written.size(), placed.size());
+      TJGdata back;
+      TJGdataTestAccess::ReadLines(back, out);
+      ASSERT_EQ(back.EntTextN, static_cast<int32_t>(placed.size()));
+      for (std::size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << platform::ToUtf8(std::u16string(keywords[kinds[i]])) << ", text " << i);
+        EXPECT_EQ(written[i], keywords[kinds[i]]);
+        EXPECT_EQ(back.EntText[i].no, kinds[i]);
+        EXPECT_EQ(back.EntText[i].st, placed[i].st);
+        ExpectMovedInModel(original.EntText[i], back.EntText[i], placed[i], op, unit);
+      }
+    }
+  }
+}
+
 TEST(Flip, CoordinateScaleComesFromTheTextsOwnGroupUnlessBz) {
   TJGdata jg;
   for (int g = 0; g < 16; ++g) jg.LGrpScale[static_cast<std::size_t>(g)] = 10.0 * (g + 1);
