@@ -4,7 +4,7 @@
 # side by side with bench/startup.py (PAIRS pairs, 31 by default).
 #   usage: bash bench/startup.sh [TEXTS]
 # Under Wine, with the Windows builds (cmake --preset windows, and the floor built with
-#   x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -static -o floor.exe bench/floor.cpp):
+#   i686-w64-mingw32-g++-posix -O2 -std=c++20 -msse2 -mfpmath=sse -static -o floor.exe bench/floor.cpp):
 #   wineserver -p; WINE=1 FLOOR=floor.exe python3 bench/startup.py FILE build/windows/cli/quorrin-flip.exe
 set -euo pipefail
 cd "$(dirname "$0")/.."

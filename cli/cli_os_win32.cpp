@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/arguments.h"
 #include "cli/cli_os.h"
-#include "cli/flip_cli.h"
 #include "platform/system.h"
 
 namespace quorrin::cli::os {

@@ -11,5 +11,5 @@ REM #i 基点|左上|中上|右上|左中|中中|右中|左下|中下|右下|
 REM #e
 @echo off
 if "%~1"=="" goto end
-quorrin-flip.exe --host --set 左上,中上,右上,左中,中中,右中,左下,中下,右下 --pick %1 JWC_TEMP.TXT
+quorrin-flip.exe --host --set upper-left,upper-centre,upper-right,middle-left,centre,middle-right,lower-left,lower-centre,lower-right --pick %1 JWC_TEMP.TXT
 :end

@@ -1,6 +1,15 @@
 // The text base-point flip. A text's box runs along its direction vector; the base-point code names
 // one of nine points of that box. Moving the base point swaps the code and moves the insertion point
 // by the difference of the two box offsets, turned into the text's direction, so the characters stay.
+//
+// The box: u is the direction of (x2, y2), n is u turned a quarter counter-clockwise, L the span
+// along u and H the character height along n (both times the coordinate scale). Code c names
+// P0 + (c mod 3)/2 * L * u + (c div 3)/2 * H * n, where P0 is the point code 0 names. The sizes count
+// with their signs: since 10.03 the host lets a text's width or height be negative and draws such a
+// text mirrored, and its mirrored copy and move hand texts over that way ("cn0 -8 8 1 2"). A negative
+// width runs the box from P0 the other way along the baseline: L = -TextSpan(st, |w|, d), the usual
+// span of the unmirrored text with the gap as given. A negative height runs it the other way across
+// the baseline: H = h. With no negative size the numbers are the ones an unmirrored text always had.
 #include "flip/flip.h"
 
 #include <algorithm>
@@ -13,8 +22,9 @@ namespace quorrin {
 
 namespace {
 
-// Offset of the point named by code from the box's lower-left corner, in the text's own axes (first
-// axis along the text, second at right angles, counter-clockwise). Codes outside 0..8 sit at (0, 0).
+// Offset of the point named by code from P0 (the box's lower-left corner unless the text is
+// mirrored), in the text's own axes (first along u, second along n); span and height carry their
+// signs. Codes outside 0..8 sit at (0, 0).
 void BoxOffset(int32_t code, double span, double height, double& ox, double& oy) {
   ox = 0;
   oy = 0;
@@ -29,6 +39,13 @@ void BoxOffset(int32_t code, double span, double height, double& ox, double& oy)
     case 2: oy = height; break;
     default: break;
   }
+}
+
+// L of the box model above, before scaling. TextSpan takes a width of the usual sign: handed a
+// negative one with a positive gap it would add gaps to a negative length and come out short, so a
+// mirrored text's span is the unmirrored span turned round.
+double SignedSpan(const TJwwEntText& t) {
+  return t.mw < 0 ? -TextSpan(t.st, -t.mw, t.md) : TextSpan(t.st, t.mw, t.md);
 }
 
 // The host's state value of a group or layer: the ones digit says shown, the tens digit editable
@@ -82,7 +99,7 @@ bool MoveTextBasePoint(TJwwEntText& t, int32_t newCode, double scale) {
   if (newCode == t.cc || newCode < 0 || newCode > 8) return false;
   const double angle = VectorAngle(t.x2, t.y2);
   // Multiplying by a scale of 1 is exact, so files with "bz" keep their bytes.
-  const double span = TextSpan(t.st, t.mw, t.md) * scale;
+  const double span = SignedSpan(t) * scale;
   const double height = t.mh * scale;
 
   double ox = 0, oy = 0;

@@ -26,8 +26,10 @@ double TextCoordinateScale(const TJGdata& jg, const TJwwEntText& t);
 bool IsProtected(const TJGdata& jg, const TJwwEntAttr& att);
 
 // Gives the text base-point code newCode (0..8) and moves its insertion point so that the
-// characters stay where they were; scale as TextCoordinateScale. A text already at newCode, or a
-// newCode outside 0..8, leaves the record untouched. Returns true when the record changed.
+// characters stay where they were; scale as TextCoordinateScale. A negative width or height (a text
+// the host draws mirrored) runs the box the other way from the point code 0 names (flip.cpp). A
+// text already at newCode, or a newCode outside 0..8, leaves the record untouched. Returns true
+// when the record changed.
 bool MoveTextBasePoint(TJwwEntText& t, int32_t newCode, double scale = 1);
 
 // Mirrors one text's base point for flip type stp (MoveTextBasePoint to FlippedCode).

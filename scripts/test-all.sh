@@ -21,6 +21,9 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
+stage "sanitizers given in CMAKE_CXX_FLAGS (clang): quorrin-flip links dynamically and writes the release bytes"
+bash scripts/check-sanitize-flags.sh clang++
+
 stage "Windows cross build (mingw-w64)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

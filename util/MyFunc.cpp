@@ -2,6 +2,7 @@
 // the Esc key live in MyFuncSystem.cpp, so that code needing only these pure functions does not pull
 // in the platform layer.
 #include "util/MyFunc.h"
+#include "util/nearest_double.h"
 
 #include <array>
 #include <bit>
@@ -269,6 +270,43 @@ std::size_t CopyRealToken(std::u16string_view t, char* out) {
   return i == t.size() ? n : 0;
 }
 
+// The text CopyRealToken made ("-", digits, ".", digits, "e", sign, digits) as significant digits and
+// a power of ten, and from_chars' value for it made exact (detail::NearestDouble): not every C++
+// library's from_chars is correctly rounded, and every build must read the same Double.
+double CheckedNearest(char* buf, std::size_t n, double value) {
+  const char* p = buf;
+  const char* const end = buf + n;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  // The digits are packed in place over the text already read; the leading zeros are dropped.
+  char* digits = buf;
+  std::size_t count = 0;
+  int64_t exp10 = 0;
+  bool fraction = false;
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p == '.') {
+      fraction = true;
+      continue;
+    }
+    if (fraction) --exp10;
+    if (count == 0 && *p == '0') continue;
+    digits[count++] = *p;
+  }
+  if (p != end) {
+    ++p;
+    const bool negativeExponent = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    int64_t exponent = 0;
+    // from_chars gave a finite Double other than 0, so the exponent is far below this cap.
+    for (; p != end; ++p)
+      if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
+    exp10 += negativeExponent ? -exponent : exponent;
+  }
+  const double magnitude = detail::NearestDouble(std::string_view(digits, count), exp10, std::fabs(value));
+  if (!std::isfinite(magnitude)) return 0;
+  return negative ? -magnitude : magnitude;
+}
+
 double ParseRealToken(std::u16string_view t, char* buf) {
   const std::size_t n = CopyRealToken(t, buf);
   if (n == 0) return 0;
@@ -278,7 +316,8 @@ double ParseRealToken(std::u16string_view t, char* buf) {
   // is beyond the largest finite one (overflow); both read as 0, as a non-finite value must never
   // come back out in the file.
   if (res.ec != std::errc() || res.ptr != buf + n) return 0;
-  return value;
+  if (value == 0) return value;
+  return CheckedNearest(buf, n, value);
 }
 
 struct FastReal {

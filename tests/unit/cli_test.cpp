@@ -424,6 +424,22 @@ TEST(CliBatchFiles, ButtonsNameWhatTheirEntryOfTheListDoes) {
   EXPECT_GT(flipButtons, 0);
 }
 
+// What cmd hands the program depends on the code page it reads the batch file in; the labels of the
+// buttons are the host's to read (REM lines), every line cmd runs is plain ASCII.
+TEST(CliBatchFiles, LinesThatCmdRunsArePlainAscii) {
+  int files = 0;
+  for (const BatchFile& f : DistBatchFiles()) {
+    SCOPED_TRACE(f.name);
+    ++files;
+    for (const std::u16string& line : f.lines) {
+      if (StartsWith(line, u"REM") || StartsWith(line, u"@REM")) continue;
+      EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char16_t c) { return c < 0x80; }))
+          << platform::ToUtf8(line);
+    }
+  }
+  EXPECT_GT(files, 0);
+}
+
 TEST(CliArguments, PlainWindowsCommandLinesAreSplitHere) {
   struct Row {
     std::u16string line;

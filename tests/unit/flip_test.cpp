@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "flip/flip.h"
@@ -320,6 +323,234 @@ TEST(Flip, TextsOfEveryLayerGroupKeepTheirBoxesWithAndWithoutBz) {
       for (int32_t i = 0; i < original.EntTextN; ++i)
         moved += back.EntText[static_cast<std::size_t>(i)].cc != original.EntText[static_cast<std::size_t>(i)].cc;
       EXPECT_EQ(changed, moved);
+    }
+  }
+}
+
+namespace {
+
+// The box of a text as the model beside the flip states it, worked out here from that statement
+// alone: u is the direction of (dx, dy), n is u turned a quarter counter-clockwise, L and H are the
+// signed span and height, and code c names P0 + (c mod 3)/2 L u + (c div 3)/2 H n.
+struct Pt {
+  double x, y;
+};
+
+struct ModelBox {
+  Pt p0;
+  double ux, uy, nx, ny, length, height;
+
+  Pt Named(int32_t code) const {
+    const double a = (code % 3) / 2.0 * length, b = (code / 3) / 2.0 * height;
+    return {p0.x + a * ux + b * nx, p0.y + a * uy + b * ny};
+  }
+  std::array<Pt, 4> Corners() const { return {Named(0), Named(2), Named(6), Named(8)}; }
+};
+
+// The box of a text whose code names (px, py).
+ModelBox ModelBoxOf(int32_t code, double px, double py, double dx, double dy, double length, double height) {
+  const double norm = std::hypot(dx, dy);
+  ModelBox box{{0, 0}, dx / norm, dy / norm, -dy / norm, dx / norm, length, height};
+  const Pt named = box.Named(code);  // from P0 = (0, 0)
+  box.p0 = {px - named.x, py - named.y};
+  return box;
+}
+
+// A mirrored text's span: the unmirrored one, from |w| and the gap as given, turned round.
+double SignedSpan(std::u16string_view s, double w, double d) {
+  return w < 0 ? -HostSpan(s, -w, d) : HostSpan(s, w, d);
+}
+
+// Whether two boxes cover the same four corners, whichever corner each starts from.
+testing::AssertionResult SameCorners(const std::array<Pt, 4>& a, const std::array<Pt, 4>& b, double tolerance) {
+  auto covered = [tolerance](const std::array<Pt, 4>& from, const std::array<Pt, 4>& in) {
+    for (const Pt& p : from)
+      if (std::none_of(in.begin(), in.end(), [&](const Pt& q) {
+            return std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance;
+          }))
+        return false;
+    return true;
+  };
+  if (covered(a, b) && covered(b, a)) return testing::AssertionSuccess();
+  auto show = [](const std::array<Pt, 4>& c) {
+    std::string s;
+    for (const Pt& p : c) s += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+    return s;
+  };
+  return testing::AssertionFailure() << "corners before" << show(a) << ", after" << show(b);
+}
+
+// The code a text at code gets from op: flips 0..2, then set targets 0..8 as ops 3..11.
+int32_t CodeAfterOp(int32_t op, int32_t code) {
+  const int32_t col = code % 3, row = code / 3;
+  switch (op) {
+    case 0: return row * 3 + 2 - col;
+    case 1: return (2 - row) * 3 + col;
+    case 2: return (2 - row) * 3 + 2 - col;
+    default: return op - 3;
+  }
+}
+
+// A text of a fixture: its size line's numbers and what goes on its entity line.
+struct Sized {
+  double w, h, d;
+};
+
+// One text in the exchange file's form, as the host writes it in group 2: free sizes, code, then
+// the text line with (dx, dy) the span's length along the angle, in the coordinates' unit.
+std::u16string TextLines(std::u16string_view kind, const Sized& size, int32_t code, double px, double py,
+                         double angleDegrees, std::u16string_view s, double unit) {
+  const double a = angleDegrees * std::acos(-1.0) / 180;
+  const double along = std::fabs(SignedSpan(s, size.w, size.d)) * unit;
+  return u"cn0 " + Num(size.w) + u" " + Num(size.h) + u" " + Num(size.d) + u" 2\ncc" + Num(code) + u"\n" +
+         std::u16string(kind) + u" " + Num(px) + u" " + Num(py) + u" " + Num(along * std::cos(a)) + u" " +
+         Num(along * std::sin(a)) + u" \"" + std::u16string(s) + u"\n";
+}
+
+// A selection header: layer group 2 at 1/scale, every other group at 1/7, so that a box scaled by
+// the wrong group's scale moves; "bz" when asked.
+std::u16string Header(double scale, bool bz) {
+  std::u16string file = u"hq\nhk 0\nhs";
+  for (int g = 0; g < 16; ++g) file += u" " + Num(g == 2 ? scale : 7);
+  file += u"\nlg2\nly0\n#\n";
+  if (bz) file += u"bz\n";
+  return file;
+}
+
+// What the check of one moved text needs from the fixture.
+struct Placed {
+  std::u16string_view st;
+  Sized size;
+  int32_t code;
+};
+
+// t, moved by op from orig, has the code op gives, its sizes and direction as they were, its
+// insertion point at the point the new code names on the old box, and the old box's four corners.
+void ExpectMovedInModel(const TJwwEntText& orig, const TJwwEntText& t, const Placed& p, int32_t op, double unit) {
+  const int32_t want = CodeAfterOp(op, p.code);
+  ASSERT_EQ(t.cc, want);
+  EXPECT_EQ(t.mw, p.size.w);
+  EXPECT_EQ(t.mh, p.size.h);
+  EXPECT_EQ(t.x2, orig.x2);
+  EXPECT_EQ(t.y2, orig.y2);
+  const double length = SignedSpan(p.st, p.size.w, p.size.d) * unit, height = p.size.h * unit;
+  const double tolerance = 1e-9 * std::max(std::fabs(length), std::fabs(height));
+  const ModelBox before = ModelBoxOf(p.code, orig.x1, orig.y1, orig.x2, orig.y2, length, height);
+  const ModelBox after = ModelBoxOf(t.cc, t.x1, t.y1, t.x2, t.y2, length, height);
+  const Pt named = before.Named(want);
+  EXPECT_NEAR(t.x1, named.x, tolerance);
+  EXPECT_NEAR(t.y1, named.y, tolerance);
+  EXPECT_TRUE(SameCorners(before.Corners(), after.Corners(), tolerance));
+}
+
+}  // namespace
+
+// Mirrored texts (a negative width, height or both, as the host's mirrored copy leaves them): every
+// code, angle, flip type and set target, in paper mm ("bz") and in drawing units at 1/200 (the box
+// scaled by the text's own group). The reader keeps the sizes' signs, and each text keeps the box
+// the model gives it. Unmirrored texts ride along as the control.
+TEST(Flip, MirroredTextsKeepTheirBoxAtEveryCodeAngleAndTarget) {
+  const Sized sizes[] = {{-8, 5, 1}, {6, -4, 0.5}, {-10, -7, 2}, {8, 5, 1}};
+  const double angles[] = {0, 30, 90, 180, 225};
+  const std::u16string_view strings[] = {u"AB-12", u"全角ab"};
+  const double scale = 200;
+  for (bool bz : {false, true}) {
+    const double unit = bz ? 1 : scale;
+    std::u16string file = Header(scale, bz);
+    std::vector<Placed> placed;
+    for (const Sized& size : sizes)
+      for (double angle : angles)
+        for (std::u16string_view s : strings)
+          for (int32_t code = 0; code <= 8; ++code) {
+            const double n = static_cast<double>(placed.size());
+            file += TextLines(u"ch", size, code, (-300 + 7.25 * n) * unit, (150 - 3.5 * n) * unit, angle, s, unit);
+            placed.push_back({s, size, code});
+          }
+    TJGdata original;
+    TJGdataTestAccess::ReadLines(original, file);
+    ASSERT_EQ(original.EntTextN, static_cast<int32_t>(placed.size()));
+
+    for (int32_t op = 0; op < 12; ++op) {
+      TJGdata jg;
+      TJGdataTestAccess::ReadLines(jg, file);
+      if (op < 3)
+        FlipAllTexts(jg, op);
+      else
+        SetAllTexts(jg, op - 3);
+      for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Placed& p = placed[i];
+        SCOPED_TRACE(testing::Message() << (bz ? "bz" : "1/200 without bz") << ", op " << op << ", text " << i
+                                        << ": w " << p.size.w << " h " << p.size.h << ", code " << p.code);
+        ExpectMovedInModel(original.EntText[i], jg.EntText[i], p, op, unit);
+      }
+    }
+  }
+}
+
+// Every text kind the exchange file has, with mirrored and unmirrored sizes at several angles and
+// codes, through read, flip or set, write and read again: each comes back under its own keyword and
+// kind code, with the code asked for and its box where it was (the model's box, scaled by its
+// group's 1/100 without "bz").
+TEST(Flip, EveryTextKindComesBackUnderItsKeywordWithItsBox) {
+  const std::u16string_view keywords[] = {u"ch", u"cv", u"cs", u"cr", u"co", u"cp", u"ct", u"ck", u"cz", u"c2"};
+  struct Variant {
+    Sized size;
+    double angle;
+    int32_t code;
+    std::u16string_view st;
+  };
+  const Variant variants[] = {{{8, 5, 1}, 0, 0, u"A-1"},
+                              {{-8, 5, 1}, 30, 5, u"通り芯"},
+                              {{6, -4, 0.5}, 225, 7, u"GL+1500"},
+                              {{-10, -7, 2}, 90, 2, u"ｶﾀ北"}};
+  const double scale = 100;
+  for (bool bz : {false, true}) {
+    const double unit = bz ? 1 : scale;
+    std::u16string file = Header(scale, bz);
+    std::vector<Placed> placed;
+    std::vector<int32_t> kinds;
+    for (int32_t kind = 0; kind < 10; ++kind)
+      for (const Variant& v : variants) {
+        const double n = static_cast<double>(placed.size());
+        file += TextLines(keywords[kind], v.size, v.code, (20 + 9.5 * n) * unit, (-40 + 4.25 * n) * unit, v.angle,
+                          v.st, unit);
+        placed.push_back({v.st, v.size, v.code});
+        kinds.push_back(kind);
+      }
+    TJGdata original;
+    TJGdataTestAccess::ReadLines(original, file);
+    ASSERT_EQ(original.EntTextN, static_cast<int32_t>(placed.size()));
+
+    for (int32_t op = 0; op < 12; ++op) {
+      SCOPED_TRACE(testing::Message() << (bz ? "bz" : "1/100 without bz") << ", op " << op);
+      TJGdata jg;
+      TJGdataTestAccess::ReadLines(jg, file);
+      jg.S_Init();
+      if (op < 3)
+        FlipAllTexts(jg, op);
+      else
+        SetAllTexts(jg, op - 3);
+      EmitFlippedSelection(jg);
+      std::u16string out;
+      std::vector<std::u16string_view> written;  // the keyword of every text line, in order
+      const std::vector<std::u16string> lines = TJGdataTestAccess::Lines(jg);
+      for (const std::u16string& line : lines) {
+        out += line + u"\n";
+        const std::u16string_view keyword = std::u16string_view(line).substr(0, line.find(u' '));
+        if (std::find(std::begin(keywords), std::end(keywords), keyword) != std::end(keywords))
+          written.push_back(std::u16string_view(line).substr(0, 2));
+      }
+      ASSERT_EQ(written.size(), placed.size());
+      TJGdata back;
+      TJGdataTestAccess::ReadLines(back, out);
+      ASSERT_EQ(back.EntTextN, static_cast<int32_t>(placed.size()));
+      for (std::size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << platform::ToUtf8(std::u16string(keywords[kinds[i]])) << ", text " << i);
+        EXPECT_EQ(written[i], keywords[kinds[i]]);
+        EXPECT_EQ(back.EntText[i].no, kinds[i]);
+        EXPECT_EQ(back.EntText[i].st, placed[i].st);
+        ExpectMovedInModel(original.EntText[i], back.EntText[i], placed[i], op, unit);
+      }
     }
   }
 }

@@ -24,9 +24,12 @@ start_xvfb() {
 }
 
 # new_wine_prefix BOOT_SECONDS SETTLE_SECONDS: a Wine prefix of its own in $WORK/prefix, Japanese
-# (the locale gives the ANSI code page 932), without Mono and Gecko.
+# (the locale gives the ANSI code page 932), without Mono and Gecko. Where 32-bit programs run through
+# qemu-user (scripts/install-deps.sh), QEMU_CPU=max gives them every instruction set extension, SSE2
+# included; elsewhere it is not read.
 new_wine_prefix() {
   export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
+  export QEMU_CPU=max
   echo "creating the Wine prefix"
   timeout "$1" wineboot -i >"$WORK/wineboot.log" 2>&1
   timeout "$2" wineserver -w

@@ -62,7 +62,7 @@ CXX=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 # given one (kept between runs, so only the first run pays for it).
 TESTS_BUILD="$BUILD-tests"
 echo "building the Windows test programs in $TESTS_BUILD"
-cmake -S "$SRC" -B "$TESTS_BUILD" -G Ninja --toolchain "$SRC/cmake/mingw-w64-x86_64.cmake" \
+cmake -S "$SRC" -B "$TESTS_BUILD" -G Ninja --toolchain "$SRC/cmake/mingw-w64-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORRIN_BUILD_TESTS=ON -DQUORRIN_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
 cmake --build "$TESTS_BUILD" -j "${QUORRIN_JOBS:-2}" --target quorrin_tests quorrin_window_tests >/dev/null
 
@@ -81,7 +81,11 @@ has_focus() { [ "$(inspect focus)" != "none" ]; }
 # Left out here: the Scale tests, which compare thread CPU times, and Wine's thread clock is too
 # coarse for that (they run natively); and two tests reported to their owners: on Windows the ANSI
 # decoder follows the system's code page 932 table, which maps the byte 0x80 to U+0080 rather than
-# U+FFFD, and std::filesystem::equivalent cannot stat a folder named with a trailing backslash.
+# U+FFFD, and std::filesystem::equivalent cannot stat a folder named with a trailing backslash. Two
+# tests take the C++ library's from_chars and the C runtime's strtod as the reference for reading
+# numbers, and in the 32-bit Windows runtime both are one unit off on some texts ("60578.517450287E29"):
+# our reading does not depend on them (NearestDouble), and NearestDouble.* checks it here against
+# bit patterns worked out exactly.
 run_tests() {  # run_tests NAME EXE [gtest arguments]
   local name=$1 exe=$2 log="$WORK/$1.log" rc=0
   shift 2
@@ -90,7 +94,7 @@ run_tests() {  # run_tests NAME EXE [gtest arguments]
 }
 echo "Windows unit tests and window tests"
 run_tests unit-tests "$TESTS_BUILD/tests/quorrin_tests.exe" \
-  --gtest_filter=-Scale.*:TextFileLoad.MalformedSequencesBecomeReplacementCharacters:Files.ExecutablePathNamesThisTestProgram
+  --gtest_filter=-Scale.*:TextFileLoad.MalformedSequencesBecomeReplacementCharacters:Files.ExecutablePathNamesThisTestProgram:TextToFloatReference.RandomNumberTextsMatchFromChars:MyFuncFloatToText.MatchesTheCLibraryOnRandomDoubles
 run_tests window-tests "$TESTS_BUILD/tests/headless/quorrin_window_tests.exe"
 
 echo "reference output of quorrin-flip.exe for each flip type"
@@ -270,8 +274,46 @@ else
   bad "--host: $WORK/ref/host-lr.txt is not $WORK/ref/lr.txt and a notice"
 fi
 
+echo "the same bytes as the Linux build, on the golden files and the test corpora"
+# The ZIP's quorrin-flip.exe is a 32-bit program: its numbers must come out exactly as the Linux
+# build's (same formatting, same rounding, same sine and cosine results) on every input the tests
+# use. All runs go through one cmd, which starts each far quicker than wine does.
+NATIVE_FLIP="${QUORRIN_NATIVE_BUILD:-$SRC/build/release}/cli/quorrin-flip"
+if [ -x "$NATIVE_FLIP" ]; then
+  same="$WORK/same"
+  rm -rf "$same"
+  mkdir -p "$same/in" "$same/linux" "$same/windows"
+  ops=("--type lr" "--type ud" "--type both" "--set upper-right" "--set centre" "--host --type both")
+  n=0
+  : >"$same/runs.bat"
+  echo "@echo off" >>"$same/runs.bat"
+  for f in "$SRC"/tests/golden/*.txt "$SRC"/tests/fuzz/corpus/roundtrip/* "$SRC"/tests/fuzz/corpus/reader/* \
+    "$SRC"/tests/data/host/*.txt "$SRC"/tests/data/layer_groups/*.txt "$SRC"/tests/data/reader/*.txt \
+    "$SRC"/examples/JWC_TEMP.TXT "$FIXTURE"; do
+    n=$((n + 1))
+    cp "$f" "$same/in/$n.txt"
+    for k in "${!ops[@]}"; do
+      # shellcheck disable=SC2086
+      "$NATIVE_FLIP" ${ops[$k]} -o "$same/linux/$n.$k.txt" "$same/in/$n.txt" >/dev/null 2>&1 || true
+      printf '"%s" %s -o windows\\%s.%s.txt in\\%s.txt >nul 2>nul\r\n' "$(winepath -w "$FLIP")" "${ops[$k]}" "$n" "$k" "$n" >>"$same/runs.bat"
+    done
+  done
+  (cd "$same" && timeout 900 wine cmd /c runs.bat) >/dev/null 2>&1 || true
+  differ=$(cd "$same" && for o in linux/*.txt; do cmp -s "$o" "windows/${o#linux/}" || echo "${o#linux/}"; done)
+  extra=$(cd "$same" && for o in windows/*.txt; do [ -e "linux/${o#windows/}" ] || echo "${o#windows/}"; done)
+  outputs=$(find "$same/linux" -name '*.txt' | wc -l)
+  if [ -z "$differ$extra" ] && [ "$outputs" -gt 0 ]; then
+    ok "quorrin-flip.exe wrote the Linux build's bytes: $outputs outputs of $n inputs, ${#ops[@]} jobs each"
+  else
+    bad "quorrin-flip.exe differs from the Linux build on: $differ $extra (inputs in $same/in, jobs: ${ops[*]})"
+  fi
+else
+  bad "no Linux build of quorrin-flip at $NATIVE_FLIP to compare with (set QUORRIN_NATIVE_BUILD)"
+fi
+
 echo "the ZIP for Jw_cad users"
-zip="$BUILD/Quorrin-1.3.0.0-win64.zip"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+zip="$BUILD/Quorrin-$version-win32.zip"
 if [ -f "$zip" ]; then
   listing=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
   expect_eq "the ZIP holds both programs, the batch files and the readme" "$listing" \
@@ -279,6 +321,15 @@ if [ -f "$zip" ]; then
   python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("Quorrin/Quorrin.exe"))' \
     "$zip" >"$WORK/zipped.exe"
   expect_file "the ZIP's Quorrin.exe is the one tested" "$WORK/zipped.exe" "$EXE"
+  python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("Quorrin/quorrin-flip.exe"))' \
+    "$zip" >"$WORK/zipped-flip.exe"
+  expect_file "the ZIP's quorrin-flip.exe is the one tested" "$WORK/zipped-flip.exe" "$FLIP"
+  # Windows starts a program only on an architecture its header and its manifest both allow.
+  expect_eq "both programs are 32-bit x86 (PE32, i386)" \
+    "$(LC_ALL=C objdump -f "$EXE" "$FLIP" 2>/dev/null | sed -n 's/.*file format //p' | sort -u | tr '\n' ' ')" "pei-i386 "
+  expect_eq "the manifest names the same architecture" \
+    "$(grep -ao 'name="Quorrin" version="[0-9.]*" processorArchitecture="[a-z0-9]*"' "$EXE")" \
+    "name=\"Quorrin\" version=\"$version\" processorArchitecture=\"x86\""
 else
   bad "no ZIP at $zip"
 fi
