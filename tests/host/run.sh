@@ -2,15 +2,19 @@
 # Quorrin in the real host: Jw_cad 7.11 under Wine on a private X server, driven with the mouse and
 # keyboard (xdotool) the way a user drives it, with our transforms installed beside it.
 #
-# Two drawings: the host's sample Test5.jww (layer group 0 at 1/200) and a new drawing (1/1). Into
-# each, a "seed" transform of ours adds texts of every kind in all nine base-point codes; a read-only
-# "dump" transform (copies JWC_TEMP.TXT out, leaves "hq" so the host does nothing) reads them back.
-# Then each of our batch files runs over a range covering every text, followed by a dump, and
-# tests/host/hostcheck.py checks the numbers: the host kept exactly the codes and points our program
-# wrote, every text got the code asked for, and every text's box kept its corner, length and
-# direction. Screenshots of the drawing area before and after each run must show every text's ink
-# within 2 px of where it was. Last, the host's run-time option prompt (REM #c) is tried, and the
-# batch files that set one base point (quorrin-flip --set) run when dist/ has them.
+# Three drawings: the host's sample Test5.jww (layer group 0 at 1/200), a new drawing (1/1) with a
+# title frame's lines and a note where the host shows its label, and a new drawing of several layer
+# groups, scales and layer states. Into each, a "seed" transform of ours adds texts of every kind
+# (ch cv cs cr co cp ct ck cz c2) in all nine base-point codes; a read-only "dump" transform (copies
+# JWC_TEMP.TXT out, leaves "hq" so the host does nothing) reads them back. Then each of our batch
+# files runs, from a folder with a Japanese name, over a range covering every text, followed by a
+# dump, and tests/host/hostcheck.py checks the numbers: the host kept exactly the codes and points
+# our program wrote, every text got the code asked for, and every text's box kept its corner, length
+# and direction. Screenshots of the drawing area before and after each run must show every text's ink
+# within 2 px of where it was, and the host's label must show our notice (read from the label's own
+# box, whatever the drawing has in that strip). Besides: the buttons and clicks of Quorrin_Set.bat
+# and Quorrin_Click.bat, an error shown by the host, the checks' self-test, a run taken back with
+# Esc, a folder whose name holds a blank (the host shows 未実行), the run-time option prompt.
 #
 # Not part of CI: it needs the host program, which the project does not carry (tests/host/README.md).
 # Usage: tests/host/run.sh HOST_DIR WINDOWS_BUILD_DIR
