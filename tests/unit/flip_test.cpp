@@ -208,6 +208,14 @@ struct HostText {
 
 std::u16string Num(double v) { return FloatToText(v); }
 
+// The tests' ops: flip types 0..2, then set targets 0..8 as ops 3..11.
+void ApplyOp(TJGdata& jg, int32_t op) {
+  if (op < 3)
+    FlipAllTexts(jg, op);
+  else
+    SetAllTexts(jg, op - 3);
+}
+
 }  // namespace
 
 // Texts laid out as the host writes them, at the scales drawings use, with and without "bz": after
@@ -262,10 +270,7 @@ TEST(Flip, EveryTextKeepsItsBoxAtEveryScaleWithAndWithoutBz) {
         TJGdata jg;
         TJGdataTestAccess::ReadLines(jg, file);
         jg.S_Init();
-        if (op < 3)
-          FlipAllTexts(jg, op);
-        else
-          SetAllTexts(jg, op - 3);
+        ApplyOp(jg, op);
         EmitFlippedSelection(jg);
         const std::vector<std::u16string> lines = TJGdataTestAccess::Lines(jg);
         const std::set<std::u16string> written(lines.begin(), lines.end());
@@ -380,7 +385,7 @@ testing::AssertionResult SameCorners(const std::array<Pt, 4>& a, const std::arra
   return testing::AssertionFailure() << "corners before" << show(a) << ", after" << show(b);
 }
 
-// The code a text at code gets from op: flips 0..2, then set targets 0..8 as ops 3..11.
+// The code a text at code gets from op (ApplyOp).
 int32_t CodeAfterOp(int32_t op, int32_t code) {
   const int32_t col = code % 3, row = code / 3;
   switch (op) {
@@ -473,10 +478,7 @@ TEST(Flip, MirroredTextsKeepTheirBoxAtEveryCodeAngleAndTarget) {
     for (int32_t op = 0; op < 12; ++op) {
       TJGdata jg;
       TJGdataTestAccess::ReadLines(jg, file);
-      if (op < 3)
-        FlipAllTexts(jg, op);
-      else
-        SetAllTexts(jg, op - 3);
+      ApplyOp(jg, op);
       for (std::size_t i = 0; i < placed.size(); ++i) {
         const Placed& p = placed[i];
         SCOPED_TRACE(testing::Message() << (bz ? "bz" : "1/200 without bz") << ", op " << op << ", text " << i
@@ -526,10 +528,7 @@ TEST(Flip, EveryTextKindComesBackUnderItsKeywordWithItsBox) {
       TJGdata jg;
       TJGdataTestAccess::ReadLines(jg, file);
       jg.S_Init();
-      if (op < 3)
-        FlipAllTexts(jg, op);
-      else
-        SetAllTexts(jg, op - 3);
+      ApplyOp(jg, op);
       EmitFlippedSelection(jg);
       std::u16string out;
       std::vector<std::u16string_view> written;  // the keyword of every text line, in order

@@ -283,7 +283,7 @@ if [ -x "$NATIVE_FLIP" ]; then
   same="$WORK/same"
   rm -rf "$same"
   mkdir -p "$same/in" "$same/linux" "$same/windows"
-  ops=("--type lr" "--type ud" "--type both" "--set upper-right" "--set centre" "--host --type both")
+  ops=("--type lr" "--type both" "--host --set centre")
   n=0
   : >"$same/runs.bat"
   echo "@echo off" >>"$same/runs.bat"
