@@ -2,8 +2,11 @@
 """Numbers for the real-host suite (tests/host/run.sh).
 
   hostcheck.py seed OUT
-      writes the texts the seed transform hands the host: every kind of text in all nine base-point
-      codes, in paper mm ("bz"), on the host's current layer
+      writes the texts the seed transform hands the host: every kind of text (ch cv cs cr co cp ct ck
+      cz c2) in all nine base-point codes, in paper mm ("bz"), on the host's current layer
+  hostcheck.py seedink OUT
+      lines and a note where the host shows its label (the drawing area's upper left), for a new A1
+      drawing at its first view
   hostcheck.py seedlayers OUT
       the same for a drawing of several layer groups and layers (LAYER_PLACES): a block of texts of
       every kind in each of them, each text's string naming its group and layer
@@ -35,7 +38,7 @@ Every check prints one line, "  ok    ..." or "  FAIL  ..."; the exit code is 1 
 import math
 import sys
 
-TEXT_KINDS = ("ch", "cv", "cz", "ck")
+TEXT_KINDS = ("ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2")
 
 # How far a box may be off, relative to the text's height: far below a pixel at any zoom the host
 # offers, far above the rounding of 15 significant digits.
@@ -231,8 +234,9 @@ def same_texts(report, what, a, b, name_a, name_b, only=None):
 # ---- seed ------------------------------------------------------------------------------------
 
 # Rows of texts, nine to a row (one per base-point code), box centres 90 mm apart, from y = 555 mm
-# down: (kind, angle in degrees, size, string). A size is (w, h, d) for a free size, a text type,
-# or "type" for types 1..9 by column. cv at 0 and 270 degrees are the host's 縦字 and 縦字 + 垂直.
+# down: (kind, angle in degrees or one for each code, size, string). A size is (w, h, d) for a free
+# size, a text type, or "type" for types 1..9 by column. cv at 0 and 270 degrees are the host's 縦字
+# and 縦字 + 垂直.
 SEED_ROWS = [
     ("ch", 0, (6.0, 6.0, 1.0), "a{}横字b"),
     ("ch", 30, (6.0, 6.0, 1.0), "b{}斜め"),
@@ -245,12 +249,17 @@ SEED_ROWS = [
     ("ch", 0, 10, None),
     ("ch", 15, (5.0, 8.0, 1.5), "h{}幅違"),
     ("ch", 135, (7.0, 5.0, 0.5), "k{}斜左"),
+] + [
+    # Every other kind a transform may hand the host, each code at its own angle.
+    (kind, tuple((45 * c + 15 * r) % 360 for c in range(9)), (6.0, 6.0, 1.0), pattern)
+    for r, (kind, pattern) in enumerate([("cs", "S{}寸法値"), ("cr", "R{}半径"), ("co", "O{}直径"), ("cp", "P{}角度"),
+                                         ("ct", "T{}累寸"), ("ck", "N{}真北"), ("cz", "Z{}高さ"), ("c2", "D{}二点五")])
 ]
 TYPE_SIZE = [2, 2.5, 3, 4, 5, 6, 7, 8, 9, 10]
 TYPE_GAP = [0, 0, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 1]
 
 
-def seed_texts(rows=SEED_ROWS, place=None, origin=(60, 555), column=90, row_step=37):
+def seed_texts(rows=SEED_ROWS, place=None, origin=(60, 555), column=90, row_step=29):
     """(code, kind, x, y, ux, uy, text type, w, h, d, string, place) for every seeded text, paper mm.
     place is the (group, layer) the texts are seeded on, None for the host's current layer."""
     out = []
@@ -272,7 +281,8 @@ def seed_texts(rows=SEED_ROWS, place=None, origin=(60, 555), column=90, row_step
             else:
                 w, h, d = size
             length = span(s, w, d)
-            ux, uy = round(math.cos(math.radians(angle)), 15), round(math.sin(math.radians(angle)), 15)
+            turn = angle[c] if isinstance(angle, tuple) else angle
+            ux, uy = round(math.cos(math.radians(turn)), 15), round(math.sin(math.radians(turn)), 15)
             nx, ny = -uy, ux
             a = ((c % 3) / 2 - 0.5) * length
             b = ((c // 3) / 2 - 0.5) * h
@@ -303,6 +313,20 @@ def layer_seed_texts():
 
 
 SEEDS = {"seed": seed_texts, "seedlayers": layer_seed_texts}
+
+# Ink where the host shows its label (the drawing area's upper left, the top 20 px, about 20 mm of an
+# A1 sheet at its first view): a title frame's lines and a note, as real drawings have there. Paper mm.
+INK_LINES = [(0, 590, 841, 560), (0, 575, 841, 592), (0, 586, 841, 586), (10, 594, 10, 570), (200, 594, 200, 570),
+             (400, 594, 400, 570)]
+INK_NOTE = (20.0, 578.0, "図枠上端の注記テキスト")
+
+
+def write_ink(path):
+    # Plain lines are "x1 y1 x2 y2"; the note is a text of the current layer like any other.
+    lines = ["bz"] + ["{} {} {} {}".format(*line) for line in INK_LINES]
+    lines += ["cc0", "cn0 6 6 1 2", 'ch {!r} {!r} 1 0 "{}'.format(*INK_NOTE)]
+    with open(path, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
 
 
 def write_seed(path, texts):
@@ -344,8 +368,12 @@ def check_seeded(what, seed, dump_path):
             problems.append("{}: code {} type {} size {} {} {}".format(s, t.code, t.ctype, t.w, t.h, t.d))
         if place is not None and (t.group, t.layer) != place:
             problems.append("{}: on layer {:X}-{:X}".format(s, t.group, t.layer))
-    report.check(not problems, "{}: the host stored the {} seeded texts with their codes, types, sizes and layers{}"
-                 .format(what, len(texts), "" if not problems else " (" + "; ".join(problems[:5]) + ")"))
+    kinds = {}
+    for text in texts:
+        kinds[text[1]] = kinds.get(text[1], 0) + 1
+    report.check(not problems, "{}: the host stored the {} seeded texts with their kinds ({}), codes, types, sizes and "
+                 "layers{}".format(what, len(texts), " ".join("{} {}".format(k, n) for k, n in kinds.items()),
+                                   "" if not problems else " (" + "; ".join(problems[:5]) + ")"))
     report.check(worst["point"] <= KEPT_TOLERANCE * 1000 and worst["angle"] <= 1e-12,
                  "{}: at the seeded points and angles (off at most {:.3g} mm and {:.3g} rad)"
                  .format(what, worst["point"], worst["angle"]))
@@ -491,6 +519,9 @@ def check_moved(what, how, before_path, out_path, after_path):
 
 if __name__ == "__main__":
     args = sys.argv[1:]
+    if args[:1] == ["seedink"] and len(args) == 2:
+        write_ink(args[1])
+        sys.exit(0)
     if args[:1] and args[0] in SEEDS and len(args) == 2:
         write_seed(args[1], SEEDS[args[0]]())
         sys.exit(0)

@@ -3,6 +3,11 @@
 # on its own for trying things in the host). Expects SRC, HOST, BUILD, HERE, WORK and CHECK set;
 # prepare_host makes the Wine prefix with the host and our transforms in it.
 
+# Where our files are installed: a folder with a Japanese name and no blank, as users name theirs;
+# beside it one whose name holds a blank, which the host cannot run batch files from.
+APP_FOLDER="Quorrin外部変形"
+BLANK_FOLDER="Quorrin 外部変形"
+
 xvfb_pid=""
 cleanup() {
   if [ -d "${WINEPREFIX:-/nonexistent}" ]; then timeout 60 wineserver -k 2>/dev/null || true; fi
@@ -52,11 +57,16 @@ prepare_host() {
   mkdir -p "$C/jww"
   (cd "$HOST" && find . -maxdepth 1 -type f ! -iname '*.bat' ! -iname 'JWW_SMPL.EXE' ! -iname 'ZAHYOU.EXE' \
     ! -iname 'TENHYOU.EXE' -exec cp {} "$C/jww/" \;)
-  # Our programs and batch files as a user installs them; the suite's own transforms apart.
-  APP="$C/quorrin"
+  # Our programs and batch files as a user installs them, in a folder with a Japanese name (the
+  # host's file dialog must find it, and cmd and our programs must work from it); the suite's own
+  # transforms apart.
+  APP="$C/$APP_FOLDER"
   TOOLS="$C/qtools"
   mkdir -p "$APP" "$TOOLS"
   cp "$BUILD/app/Quorrin.exe" "$BUILD/cli/quorrin-flip.exe" "$SRC"/dist/*.bat "$SRC/dist/Readme.txt" "$APP/"
+  # The same with a blank in the folder's name: the host cannot run a batch file from there.
+  mkdir -p "$C/$BLANK_FOLDER"
+  cp "$BUILD/app/Quorrin.exe" "$BUILD/cli/quorrin-flip.exe" "$SRC/dist/Quorrin_LR.bat" "$C/$BLANK_FOLDER/"
 
   crlf() { sed 's/$/\r/'; }
   # dump.bat: what the host hands a transform of ours (#zc #bz #h3), from every layer group (#g1) with
@@ -79,10 +89,10 @@ prepare_host() {
       echo "echo hq> JWC_TEMP.TXT"
     } | crlf >"$TOOLS/$v.bat"
   done
-  # seed.bat, seedlayers.bat: add the texts of seed.txt, seedlayers.txt (a file not headed by "hd"
-  # adds to the drawing).
+  # seed.bat, seedlayers.bat, seedink.bat: add the texts (and lines) of seed.txt, seedlayers.txt,
+  # seedink.txt (a file not headed by "hd" adds to the drawing).
   local seed
-  for seed in seed seedlayers; do
+  for seed in seed seedlayers seedink; do
     printf '@REM %s\nREM #jww\nREM #cd\nREM #bz\nREM #hp\nREM #e\n@echo off\ncopy /y %s.txt JWC_TEMP.TXT > nul\n' \
       "$seed" "$seed" | crlf >"$TOOLS/$seed.bat"
     python3 "$CHECK" "$seed" "$TOOLS/$seed.txt"
@@ -104,8 +114,8 @@ prepare_host() {
   } | iconv -f UTF-8 -t CP932 | crlf >"$TOOLS/ask.bat"
   # badset.bat: quorrin-flip as our batch files run it, asked for a base point that does not exist:
   # the host must show our error message and leave the drawing as it was.
-  printf '@REM badset\nREM #jww\nREM #cd\nREM #zc\nREM #bz\nREM #h3\nREM #g1\nREM #gn\nREM #e\n@echo off\nC:\\quorrin\\quorrin-flip.exe --host --set 9 JWC_TEMP.TXT\n' |
-    crlf >"$TOOLS/badset.bat"
+  printf '@REM badset\nREM #jww\nREM #cd\nREM #zc\nREM #bz\nREM #h3\nREM #g1\nREM #gn\nREM #e\n@echo off\nC:\\%s\\quorrin-flip.exe --host --set 9 JWC_TEMP.TXT\n' \
+    "$APP_FOLDER" | iconv -f UTF-8 -t CP932 | crlf >"$TOOLS/badset.bat"
   # wrong.bat: a deliberately wrong transform (tests/host/hosttool.cpp), for the screenshot check's
   # self-test.
   printf '@REM wrong\nREM #jww\nREM #cd\nREM #zc\nREM #bz\nREM #h3\nREM #e\n@echo off\nhosttool.exe wrong\n' | crlf >"$TOOLS/wrong.bat"
@@ -303,19 +313,66 @@ compare_shots() {  # compare_shots WHAT BEFORE AFTER
   fi
 }
 
-# The label's ink: dark pixels where the host shows 未実行, an error (he) or a notice (h#).
-label_ink() {  # label_ink FILE
-  convert "$1" -colorspace gray -threshold 50% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
+# The host shows 未実行, an error (he) and a notice (h#) in a box of its own at the drawing area's
+# upper left: a frame of #9E9E9E around a lighter line and a grey face, drawn over the drawing, as
+# wide as the message. The box is read, not the strip's dark pixels: a drawing's lines and texts reach
+# that strip (a title frame, a note) and neither hide a message nor make one.
+label_box() {  # label_box FILE: prints "X Y W H" of the label's box, nothing when there is none
+  convert "$1" -depth 8 txt:- | awk -F'[,: ]+' '
+    NR > 1 && /#9E9E9E/ { frame[$1 "," $2] = 1 }
+    END {
+      # The top frame: the first row with two frame pixels side by side near the left end; its
+      # bottom row must be as wide, at least 10 rows down.
+      for (y = 0; y < 20 && !found; y++) for (x = 0; x <= 40 && !found; x++)
+        if (frame[x "," y] && frame[x + 1 "," y]) { left = x; top = y; found = 1 }
+      if (!found) exit
+      for (w = 0; frame[left + w "," top]; w++);
+      for (bottom = top + 1; frame[left "," bottom]; bottom++);
+      bottom--
+      for (wb = 0; frame[left + wb "," bottom]; wb++);
+      if (wb == w && bottom - top >= 10 && w >= 10) print left, top, w, bottom - top + 1
+    }'
 }
-# A message longer than 未実行: the label holds more than three times its ink (LABEL_IDLE, measured
-# once after a dump), and far less than a dark area (the host clears the view before it repaints):
-# a line of text is a sixth of the strip at most.
-LABEL_IDLE=0
-label_has_message() {
-  local ink
+label_width() {  # label_width FILE: the box's width, 0 without one
+  local x y w h
+  read -r x y w h <<<"$(label_box "$1")"
+  echo "${w:-0}"
+}
+# 未実行 as the host shows it after a dump, taken once a drawing is seeded: its box's place and the
+# picture of the box.
+IDLE_BOX=""
+take_idle_label() {
   grab_label "$WORK/label.png"
-  ink=$(label_ink "$WORK/label.png")
-  [ "$ink" -gt $((3 * LABEL_IDLE)) ] && [ "$ink" -lt 2500 ]
+  IDLE_BOX=$(label_box "$WORK/label.png")
+  [ -n "$IDLE_BOX" ] || return 1
+  local x y w h
+  read -r x y w h <<<"$IDLE_BOX"
+  convert "$WORK/label.png" -crop "${w}x${h}+${x}+${y}" +repage "$WORK/label-idle.png"
+}
+# A message: a box wider than the one of 未実行.
+label_has_message() {
+  grab_label "$WORK/label.png"
+  [ "$(label_width "$WORK/label.png")" -gt "$(cut -d' ' -f3 <<<"$IDLE_BOX")" ]
+}
+# 未実行: the same box, pixel for pixel.
+label_is_idle() {
+  grab_label "$WORK/label.png"
+  [ "$(label_box "$WORK/label.png")" = "$IDLE_BOX" ] || return 1
+  local x y w h
+  read -r x y w h <<<"$IDLE_BOX"
+  convert "$WORK/label.png" -crop "${w}x${h}+${x}+${y}" +repage "$WORK/label-box.png"
+  [ "$(compare -metric AE "$WORK/label-idle.png" "$WORK/label-box.png" null: 2>&1)" = 0 ]
+}
+# The strip's ink outside the label's box: what the drawing itself puts there.
+strip_ink() {  # strip_ink FILE
+  local x y w h
+  read -r x y w h <<<"$(label_box "$1")"
+  if [ -n "$w" ]; then
+    convert "$1" -fill white -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" "$WORK/strip.png"
+  else
+    cp "$1" "$WORK/strip.png"
+  fi
+  convert "$WORK/strip.png" -colorspace gray -threshold 50% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 # Waits for the screen to hold still, then for a message in the label.
 message_shown() { settle || true; poll 20 label_has_message; }
@@ -389,8 +446,9 @@ run_ours() {
   compare_shots "$what" "$WORK/shots/$tag-before.png" "$WORK/shots/$tag-after.png"
 }
 # A run that must leave the drawing as it was: the host's file keeps "hq" (nothing chosen), or our
-# program answers with an error (he) that the host shows.
-# run_refused WHAT FOLDER FILE EXPECT [ANSWER]: EXPECT is hq or he; ANSWER as run_ours ("past": a
+# program answers with an error (he) that the host shows, or the batch file cannot run at all and the
+# host shows 未実行 (idle).
+# run_refused WHAT FOLDER FILE EXPECT [ANSWER]: EXPECT is hq, he or idle; ANSWER as run_ours ("past": a
 # click in the drawing past the buttons).
 run_refused() {
   local what=$1 folder=$2 file=$3 expect=$4 answer=${5:-}
@@ -418,6 +476,19 @@ run_refused() {
     else
       bad "$what: no message in the host's label"
     fi
+  elif [ "$expect" = idle ]; then
+    # What cmd said, in the host's log.
+    local said
+    said=$(tail -n 5 "$WORK/host.log" | iconv -f CP932 -t UTF-8 -c | tr -d '\r' | grep -F "$file" | tail -n 1)
+    [ "$first" = hq ] && ok "$what: nothing of ours ran, the host's file still starts with hq (cmd: ${said:-nothing})" \
+      || bad "$what: the exchange file starts with '$first'"
+    if settle && poll 20 label_is_idle; then
+      cp "$WORK/label.png" "$WORK/shots/$tag-idle.png"
+      ok "$what: the host shows 未実行, its box as a dump leaves it, pixel for pixel ($WORK/shots/$tag-idle.png)"
+    else
+      cp "$WORK/label.png" "$WORK/shots/$tag-label.png"
+      bad "$what: the label does not show 未実行 ($WORK/shots/$tag-label.png; box '$(label_box "$WORK/label.png")', 未実行's '$IDLE_BOX')"
+    fi
   else
     [ "$first" = hq ] && ok "$what: the host's file was left as it was (hq)" || bad "$what: the exchange file starts with '$first'"
   fi
@@ -425,6 +496,47 @@ run_refused() {
   cmp -s "$LAST_DUMP" "$RUNS/$tag.after.txt" && ok "$what: the drawing is as it was" \
     || bad "$what: the drawing changed ($LAST_DUMP, $RUNS/$tag.after.txt)"
   LAST_DUMP="$RUNS/$tag.after.txt"
+}
+# One run of one of our batch files, then Esc, the host's undo (戻る): the drawing must be exactly as
+# before the run. Under Wine the host takes no key after a run until it is clicked: a click on the
+# status bar's prompt, which does nothing else, gives it the keyboard. One Esc then takes the whole
+# run back (a second one would take back the run before it).
+# run_taken_back WHAT FOLDER FILE
+run_taken_back() {
+  local what=$1 folder=$2 file=$3
+  local tag
+  tag=$(printf '%02d' "$step")-$(tr -cs 'A-Za-z0-9' '_' <<<"$what" | sed 's/_*$//')
+  step=$((step + 1))
+  rm -f "$C/$folder/JWC_TEMP.TXT"
+  start_transform "$folder" "$file" && select_all "$what" || return 0
+  poll 120 starts_with_hd "$C/$folder/JWC_TEMP.TXT" || { bad "$what: our program wrote nothing"; return 0; }
+  cp "$C/$folder/JWC_TEMP.TXT" "$RUNS/$tag.out.txt"
+  poll 120 bar_is over || { bad "$what: the host did not finish reading"; return 0; }
+  # The notice comes once the host has carried out what we wrote.
+  message_shown || { bad "$what: no notice in the host's label"; return 0; }
+  local notice
+  notice=$(label_width "$WORK/label.png")
+  cp "$WORK/label.png" "$WORK/shots/$tag-notice.png"
+  ok "$what: the host carried out our run and shows our notice ($WORK/shots/$tag-notice.png: $(LC_ALL=C grep -a '^h#' "$RUNS/$tag.out.txt" | iconv -f CP932 -t UTF-8 | tr -d '\r'))"
+  click 300 655 1
+  settle || true
+  xdotool key Escape
+  # The host repaints the view: the notice's box goes.
+  if ! poll 60 label_other_than "$notice"; then
+    bad "$what: Esc: the host still shows our notice"
+    return 0
+  fi
+  settle || true
+  dump dump "$RUNS/$tag.after.txt" || return 0
+  checked same "$what: after Esc" "$LAST_DUMP" "$RUNS/$tag.after.txt"
+  LAST_DUMP="$RUNS/$tag.after.txt"
+  grab_drawing "$WORK/shots/$tag-after.png"
+  compare_shots "$what: after Esc" "$LAST_SHOT" "$WORK/shots/$tag-after.png"
+  LAST_SHOT="$WORK/shots/$tag-after.png"
+}
+label_other_than() {  # label_other_than WIDTH: the label's box is not that wide (or gone)
+  grab_label "$WORK/label.png"
+  [ "$(label_width "$WORK/label.png")" != "$1" ]
 }
 starts_with_hd() { [ "$(head -c 2 "$1" 2>/dev/null)" = hd ]; }
 window_has_focus() { [ "$(inspect focus)" != none ]; }

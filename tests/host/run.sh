@@ -2,20 +2,25 @@
 # Quorrin in the real host: Jw_cad 7.11 under Wine on a private X server, driven with the mouse and
 # keyboard (xdotool) the way a user drives it, with our transforms installed beside it.
 #
-# Two drawings: the host's sample Test5.jww (layer group 0 at 1/200) and a new drawing (1/1). Into
-# each, a "seed" transform of ours adds texts of every kind in all nine base-point codes; a read-only
-# "dump" transform (copies JWC_TEMP.TXT out, leaves "hq" so the host does nothing) reads them back.
-# Then each of our batch files runs over a range covering every text, followed by a dump, and
-# tests/host/hostcheck.py checks the numbers: the host kept exactly the codes and points our program
-# wrote, every text got the code asked for, and every text's box kept its corner, length and
-# direction. Screenshots of the drawing area before and after each run must show every text's ink
-# within 2 px of where it was. Last, the host's run-time option prompt (REM #c) is tried, and the
-# batch files that set one base point (quorrin-flip --set) run when dist/ has them.
+# Three drawings: the host's sample Test5.jww (layer group 0 at 1/200), a new drawing (1/1) with a
+# title frame's lines and a note where the host shows its label, and a new drawing of several layer
+# groups, scales and layer states. Into each, a "seed" transform of ours adds texts of every kind
+# (ch cv cs cr co cp ct ck cz c2) in all nine base-point codes; a read-only "dump" transform (copies
+# JWC_TEMP.TXT out, leaves "hq" so the host does nothing) reads them back. Then each of our batch
+# files runs, from a folder with a Japanese name, over a range covering every text, followed by a
+# dump, and tests/host/hostcheck.py checks the numbers: the host kept exactly the codes and points
+# our program wrote, every text got the code asked for, and every text's box kept its corner, length
+# and direction. Screenshots of the drawing area before and after each run must show every text's ink
+# within 2 px of where it was, and the host's label must show our notice (read from the label's own
+# box, whatever the drawing has in that strip). Besides: the buttons and clicks of Quorrin_Set.bat
+# and Quorrin_Click.bat, an error shown by the host, the checks' self-test, a run taken back with
+# Esc, a folder whose name holds a blank (the host shows 未実行), the run-time option prompt.
 #
 # Not part of CI: it needs the host program, which the project does not carry (tests/host/README.md).
 # Usage: tests/host/run.sh HOST_DIR WINDOWS_BUILD_DIR
 #   HOST_DIR: the host's program folder (holds Jw_win.exe); WINDOWS_BUILD_DIR: after
 #   cmake --preset windows && cmake --build --preset windows. Ends with "N passed, M failed".
+#   HOST_PARTS="1-200 1-1 layers" (the default) names the drawings to run, for trying one alone.
 set -euo pipefail
 
 usage="usage: tests/host/run.sh HOST_DIR WINDOWS_BUILD_DIR"
@@ -53,13 +58,24 @@ session_start() {
   got=$(xdotool getwindowname "$(host_window)")
   [ "$got" = "$title - jw_win" ] && ok "$name: the host shows $got" || bad "$name: the host shows $got"
 }
-seed_and_dump() {  # seed_and_dump NAME SEED
+seed_and_dump() {  # seed_and_dump NAME SEED [ink]: with "ink", lines and a note where the label is
   start_transform qtools "$2.bat" || return 1
   poll 120 bar_is over || { bad "$1: the seed transform did not finish"; return 1; }
+  if [ "${3:-}" = ink ]; then
+    start_transform qtools seedink.bat || return 1
+    poll 120 bar_is over || { bad "$1: the ink transform did not finish"; return 1; }
+  fi
   dump dump "$RUNS/00-seeded.txt" || return 1
   LAST_DUMP="$RUNS/00-seeded.txt"
-  grab_label "$WORK/label.png"
-  LABEL_IDLE=$(label_ink "$WORK/label.png")
+  # The dump leaves 未実行 in the label: every message is measured against that box.
+  take_idle_label || { bad "$1: no 未実行 box in the label after a dump"; return 1; }
+  cp "$WORK/label.png" "$WORK/shots/$1-label-idle.png"
+  if [ "${3:-}" = ink ]; then
+    local ink
+    ink=$(strip_ink "$WORK/label.png")
+    [ "$ink" -ge 500 ] && ok "$1: the drawing's lines and a note cross the label's strip ($ink dark pixels beside 未実行; $WORK/shots/$1-label-idle.png)" \
+      || bad "$1: the seeded ink does not reach the label's strip ($ink dark pixels)"
+  fi
   checked seeded "$1 seed" "$2" "$RUNS/00-seeded.txt"
   grab_drawing "$WORK/shots/$1-seeded.png"
   LAST_SHOT="$WORK/shots/$1-seeded.png"
@@ -73,10 +89,10 @@ dumps_in() {  # dumps_in dump|dumpnobz
 
 # Our batch files over every text of the drawing, with #bz (as shipped) and without it.
 every_batch_file() {  # every_batch_file NAME
-  run_ours "$1 Quorrin_LR.bat" quorrin Quorrin_LR.bat lr dump
-  run_ours "$1 Quorrin_UD.bat" quorrin Quorrin_UD.bat ud dump
-  run_ours "$1 Quorrin_Both.bat" quorrin Quorrin_Both.bat both dump
-  run_ours "$1 Quorrin.bat, Enter" quorrin Quorrin.bat lr dump window
+  run_ours "$1 Quorrin_LR.bat" "$APP_FOLDER" Quorrin_LR.bat lr dump
+  run_ours "$1 Quorrin_UD.bat" "$APP_FOLDER" Quorrin_UD.bat ud dump
+  run_ours "$1 Quorrin_Both.bat" "$APP_FOLDER" Quorrin_Both.bat both dump
+  run_ours "$1 Quorrin.bat, Enter" "$APP_FOLDER" Quorrin.bat lr dump window
 }
 
 # ---- the sample drawing at 1/200: every batch file, every button, errors ------------------------
@@ -96,23 +112,19 @@ sample_drawing() {
   [ "${#labels[@]}" = 9 ] && ok "Quorrin_Set.bat shows nine buttons: ${labels[*]}" || bad "Quorrin_Set.bat shows ${#labels[@]} buttons"
   for k in "${!labels[@]}"; do
     target=$(python3 "$CHECK" code "${labels[$k]}") || { bad "button $((k + 1)) '${labels[$k]}' names no base point"; continue; }
-    run_ours "1-200 Quorrin_Set.bat button $((k + 1)) ${labels[$k]}" quorrin Quorrin_Set.bat "$target" dump "button:$((k + 1))"
+    run_ours "1-200 Quorrin_Set.bat button $((k + 1)) ${labels[$k]}" "$APP_FOLDER" Quorrin_Set.bat "$target" dump "button:$((k + 1))"
   done
-  run_refused "1-200 Quorrin_Set.bat, a click past the buttons" quorrin Quorrin_Set.bat hq past
+  run_refused "1-200 Quorrin_Set.bat, a click past the buttons" "$APP_FOLDER" Quorrin_Set.bat hq past
 
   echo
   echo "flip by click: Quorrin_Click.bat (REM #k)"
-  run_ours "1-200 Quorrin_Click.bat, left click" quorrin Quorrin_Click.bat lr dump left
-  run_ours "1-200 Quorrin_Click.bat, right click" quorrin Quorrin_Click.bat ud dump right
-  run_ours "1-200 Quorrin_Click.bat, button 3" quorrin Quorrin_Click.bat both dump button:3
+  run_ours "1-200 Quorrin_Click.bat, left click" "$APP_FOLDER" Quorrin_Click.bat lr dump left
+  run_ours "1-200 Quorrin_Click.bat, right click" "$APP_FOLDER" Quorrin_Click.bat ud dump right
+  run_ours "1-200 Quorrin_Click.bat, button 3" "$APP_FOLDER" Quorrin_Click.bat both dump button:3
 
   echo
   echo "errors in the host"
   run_refused "1-200 quorrin-flip --host --set 9" qtools badset.bat he
-
-  echo
-  echo "the screenshot check's self-test"
-  screenshot_selftest
 
   echo
   echo "run-time option prompt (REM #c)"
@@ -120,11 +132,13 @@ sample_drawing() {
 }
 
 # A transform that changes base points without moving the points (tests/host/hosttool.cpp) makes
-# the texts jump: the screenshot check must see it. Run again, it puts everything back.
+# the texts jump: the screenshot check must see it. It writes no notice: on a drawing with ink in the
+# label's strip, the notice check must see none. Run again, it puts everything back.
 screenshot_selftest() {
   local original=$LAST_SHOT original_dump=$LAST_DUMP shot="$WORK/shots/selftest-wrong.png"
   start_transform qtools wrong.bat && select_all "wrong.bat" || return 0
   poll 120 bar_is over || { bad "wrong.bat: the host did not finish"; return 0; }
+  no_notice_selftest "self-test: wrong.bat"
   grab_drawing "$shot"
   measure_shots "$original" "$shot"
   if [ "$shots_new" -gt 0 ] && [ "$shots_bare" -gt 0 ]; then
@@ -134,12 +148,28 @@ screenshot_selftest() {
   fi
   start_transform qtools wrong.bat && select_all "wrong.bat" || return 0
   poll 120 bar_is over || { bad "wrong.bat: the host did not finish"; return 0; }
+  no_notice_selftest "self-test: wrong.bat again"
   dump dump "$RUNS/selftest-back.txt" || return 0
   grab_drawing "$WORK/shots/selftest-back.png"
   checked same "self-test, run twice" "$original_dump" "$RUNS/selftest-back.txt" --near
   compare_shots "self-test, run twice" "$original" "$WORK/shots/selftest-back.png"
   LAST_DUMP="$RUNS/selftest-back.txt"
   LAST_SHOT="$WORK/shots/selftest-back.png"
+}
+
+# The check our runs pass (message_shown) must fail after a run that carried out data and wrote no
+# "h#", with the drawing's ink in the strip.
+no_notice_selftest() {  # no_notice_selftest WHAT
+  local ink
+  if message_shown; then
+    cp "$WORK/label.png" "$WORK/shots/selftest-label-$step.png"
+    bad "$1: the notice check sees a message the run did not write ($WORK/shots/selftest-label-$step.png)"
+  else
+    cp "$WORK/label.png" "$WORK/shots/selftest-label-$step.png"
+    ink=$(strip_ink "$WORK/label.png")
+    ok "$1 wrote no h#: the notice check sees none, with $ink dark pixels of the drawing in the strip ($WORK/shots/selftest-label-$step.png)"
+  fi
+  step=$((step + 1))
 }
 
 option_prompt() {
@@ -200,8 +230,8 @@ layer_drawing() {
   LAST_SHOT="$WORK/shots/layers-states.png"
 
   every_batch_file layers
-  run_ours "layers Quorrin_Set.bat button 5" quorrin Quorrin_Set.bat 4 dump button:5
-  run_ours "layers Quorrin_Click.bat, left click" quorrin Quorrin_Click.bat lr dump left
+  run_ours "layers Quorrin_Set.bat button 5" "$APP_FOLDER" Quorrin_Set.bat 4 dump button:5
+  run_ours "layers Quorrin_Click.bat, left click" "$APP_FOLDER" Quorrin_Click.bat lr dump left
   dumps_in dumpnobz
   run_ours "layers Quorrin_LR.bat without #bz" qnobz Quorrin_LR.bat lr dumpnobz
   run_ours "layers Quorrin_UD.bat without #bz" qnobz Quorrin_UD.bat ud dumpnobz
@@ -221,13 +251,25 @@ layer_drawing() {
   checked same "layers: the display-only and the hidden layer's texts" "$all_seeded" "$last" 0.1 0.2
 }
 
-sample_drawing
-session_start 1-1 無題 && seed_and_dump 1-1 seed && {
+parts=" ${HOST_PARTS:-1-200 1-1 layers} "
+[[ $parts == *" 1-200 "* ]] && sample_drawing
+# A new drawing with a title frame's lines and a note in the label's strip: every notice is read there.
+[[ $parts == *" 1-1 "* ]] && session_start 1-1 無題 && seed_and_dump 1-1 seed ink && {
   every_batch_file 1-1
   dumps_in dumpnobz
   run_ours "1-1 Quorrin_Both.bat without #bz" qnobz Quorrin_Both.bat both dumpnobz
+  dumps_in dump
+  echo
+  echo "the screenshot and notice checks' self-test"
+  screenshot_selftest
+  echo
+  echo "taking a run back (Esc)"
+  run_taken_back "1-1 Quorrin_UD.bat, then Esc" "$APP_FOLDER" Quorrin_UD.bat
+  echo
+  echo "a folder whose name holds a blank"
+  run_refused "1-1 Quorrin_LR.bat in C:\\$BLANK_FOLDER" "$BLANK_FOLDER" Quorrin_LR.bat idle
 }
-layer_drawing
+[[ $parts == *" layers "* ]] && layer_drawing
 
 echo
 echo "screenshots: $WORK/shots; exchange files: $WORK/1-200, $WORK/1-1, $WORK/layers"
