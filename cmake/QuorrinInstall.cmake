@@ -3,7 +3,7 @@ include(CMakePackageConfigHelpers)
 install(TARGETS quorrin_exchange EXPORT QuorrinTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES util/MyFunc.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorrin/util)
+install(FILES util/MyFunc.h util/correct_math.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorrin/util)
 install(FILES exchange/JwwGaibu.h exchange/line_array.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorrin/exchange)
 install(FILES platform/textfile.h platform/system.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorrin/platform)
 install(EXPORT QuorrinTargets NAMESPACE Quorrin:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quorrin)

@@ -10,6 +10,7 @@
 #include "exchange/internal.h"
 #include "exchange/output_line.h"
 #include "util/MyFunc.h"
+#include "util/correct_math.h"
 
 namespace quorrin {
 
@@ -44,7 +45,7 @@ void SendTextLine(TJGdata& d, std::u16string_view keyword, double x1, double y1,
 // overflows keeps its plain length rather than turning into an infinity (which would read as 0).
 std::u16string detail::DimensionLengthText(double x1, double y1, double x2, double y2) {
   double length = PointDistance(x1, y1, x2, y2);
-  if (!std::isfinite(length)) length = std::hypot(x2 - x1, y2 - y1);
+  if (!std::isfinite(length)) length = CrHypot(x2 - x1, y2 - y1);
   const double q = length / kTolerance + 0.5;
   if (!std::isfinite(q)) return FloatToText(length);
   return FloatToText(std::trunc(q) * kTolerance);

@@ -2,6 +2,7 @@
 // the Esc key live in MyFuncSystem.cpp, so that code needing only these pure functions does not pull
 // in the platform layer.
 #include "util/MyFunc.h"
+#include "util/correct_math.h"
 #include "util/nearest_double.h"
 
 #include <array>
@@ -488,15 +489,16 @@ std::u16string FloatToText(double x) {
 }
 
 void RotatePoint(double px, double py, double cx, double cy, double ang, double& rx, double& ry) {
-  const double c = std::cos(ang);
-  const double s = std::sin(ang);
+  double s = 0;
+  double c = 0;
+  CrSinCos(ang, s, c);
   rx = cx + c * (px - cx) - s * (py - cy);
   ry = cy + s * (px - cx) + c * (py - cy);
 }
 
 double VectorAngle(double dx, double dy) {
   if (std::fabs(dx) < 1e-14 && std::fabs(dy) < 1e-14) return 0;
-  double a = std::atan2(dy, dx);
+  double a = CrAtan2(dy, dx);
   // Tiny negative angles are 0, not just under a full turn.
   if (SameFloat(a, 0)) return 0;
   // The host's full turn is this 15-digit constant, not 2π; angles must match it to the last bit.
