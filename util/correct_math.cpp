@@ -76,6 +76,13 @@ double WithSign(double magnitude, bool negative) { return negative ? -magnitude 
 // 2^n for -1022 <= n <= 1023, exactly.
 double Pow2(int n) { return FromBits(static_cast<uint64_t>(n + 1023) << 52); }
 
+// m < 2^53 as a Double, from two 32-bit signed halves: a 32-bit x86 build would convert a 64-bit
+// integer with the x87 unit (exactly, but outside SSE2).
+double ExactDouble(uint64_t m) {
+  return static_cast<double>(static_cast<int32_t>(m >> 26)) * 0x1p26 +
+         static_cast<double>(static_cast<int32_t>(m & ((uint64_t{1} << 26) - 1)));
+}
+
 // A finite x >= 0 as m × 2^e with m < 2^53 (m below 2^52 only for subnormals and zero).
 struct Parts {
   uint64_t m;
@@ -805,8 +812,8 @@ double Atan2Impl(double y, double x, bool slowOnly) {
   }
   if (!slowOnly) {
     // Scaled to den in [2^52, 2^53): the ratio is unchanged and nothing underflows.
-    const double n = static_cast<double>(pn.m) * Pow2(pn.e - pd.e);
-    const double d = static_cast<double>(pd.m);
+    const double n = ExactDouble(pn.m) * Pow2(pn.e - pd.e);
+    const double d = ExactDouble(pd.m);
     Approx a = FastAtan(n, d);
     if (swapped) {
       const DD t = TwoSum(kHalfPi1, -a.hi);
@@ -887,8 +894,8 @@ double CrHypot(double x, double y) {
   // A candidate within a few units: the scaled square root, brought back by two exact or once-rounded
   // multiplications by powers of two.
   const int scale = pa.e + 52;  // a × 2^-scale in [1, 2)
-  const double as = static_cast<double>(pa.m) * 0x1p-52;
-  const double bs = static_cast<double>(pb.m) * Pow2(pb.e - scale);
+  const double as = ExactDouble(pa.m) * 0x1p-52;
+  const double bs = ExactDouble(pb.m) * Pow2(pb.e - scale);
   double c = std::sqrt(as * as + bs * bs);
   const int half = scale / 2;
   c = c * Pow2(half) * Pow2(scale - half);

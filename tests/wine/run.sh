@@ -324,6 +324,13 @@ if [ -f "$zip" ]; then
   python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("Quorrin/quorrin-flip.exe"))' \
     "$zip" >"$WORK/zipped-flip.exe"
   expect_file "the ZIP's quorrin-flip.exe is the one tested" "$WORK/zipped-flip.exe" "$FLIP"
+  # The x87 unit's transcendental instructions give other digits than the Linux build (fsincos and
+  # fpatan reduce by a 66-bit π on real processors; qemu-user computes them with the host's C library
+  # and hides that): the programs must compute sin, cos and atan2 with their own code.
+  for exe in zipped.exe zipped-flip.exe; do
+    x87=$(LC_ALL=C objdump -d "$WORK/$exe" | grep -owE 'fsin|fcos|fsincos|fpatan|fptan|f2xm1|fyl2x|fyl2xp1' | sort | uniq -c | awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}' || true)
+    expect_eq "the ZIP's $exe has no x87 transcendental instruction" "$x87" ""
+  done
   # Windows starts a program only on an architecture its header and its manifest both allow.
   expect_eq "both programs are 32-bit x86 (PE32, i386)" \
     "$(LC_ALL=C objdump -f "$EXE" "$FLIP" 2>/dev/null | sed -n 's/.*file format //p' | sort -u | tr '\n' ' ')" "pei-i386 "
