@@ -38,6 +38,11 @@ if [ -f tests/wine/locked.sh ]; then
   bash tests/wine/locked.sh build/windows
 fi
 
+if [ -f tests/math/run.sh ]; then
+  stage "correctly rounded sin, cos, atan2, hypot against mpmath (a million random arguments each)"
+  bash tests/math/run.sh build/release
+fi
+
 if [ -f tests/fuzz/run.sh ]; then
   stage "fuzz targets (bounded)"
   bash tests/fuzz/run.sh
