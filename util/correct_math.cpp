@@ -9,9 +9,9 @@
 //   Veltkamp splitting, Knuth's exact sum; no fused multiply-add, and this file is compiled with
 //   -ffp-contract=off so that the compiler makes none) together with a proven bound on its error.
 //   Sine and cosine reduce the argument by π/2 held to 160 bits (Cody–Waite with exact products) and
-//   use sin and cos of j/64 from a table, atan2 uses atan of j/64; the remaining argument is below
-//   2^-7, where short Taylor series are accurate to about 2^-65 of the result. The bound used is
-//   2^-62 of the result, eight times the one worked out at each step below.
+//   use sin and cos of j/256 from a table, atan2 uses atan of j/256; the remaining argument is below
+//   2^-9, where short Taylor series are accurate to about 2^-69.6 of the result. The bound used is
+//   2^-66 of the result, more than ten times the one worked out at each step below.
 // - The rounding test: the Double nearest hi + lo - err and the one nearest hi + lo + err are both
 //   computed with single correctly rounded additions; rounding is monotonic, so when they are equal
 //   the exact value, which lies between, rounds to the same Double. Otherwise the fast answer is
@@ -165,7 +165,7 @@ bool Decide(const Approx& a, double& out) {
 }
 
 // The fast paths' bound, relative to the result.
-constexpr double kFastRelativeError = 0x1p-62;
+constexpr double kFastRelativeError = 0x1p-66;
 
 // ---------------------------------------------------------------------------------------------
 // Natural numbers for the exact paths, in 32-bit limbs, least significant first, without leading
@@ -443,7 +443,7 @@ BigNat QuarterPi(int bits) {
 // Sine and cosine.
 
 // sin(ax) and cos(ax) for 2^-27 <= ax < 2^19 in double-double, with error bounds. Each step's error is
-// stated relative to |r| <= 2^-7 + 2^-50 (r the argument left after the table) and the result.
+// stated relative to |r| <= 2^-9 + 2^-50 (r the argument left after the table) and the result.
 void FastSinCos(double ax, Approx& sine, Approx& cosine) {
   // k = nearest integer to ax × 2/π (below 2^19); t = ax - kπ/2 in double-double.
   double kd = ax * kTwoOverPi;
@@ -473,27 +473,27 @@ void FastSinCos(double ax, Approx& sine, Approx& cosine) {
     th = -th;
     tl = -tl;
   }
-  // t = j/64 + r with |r| <= 1/128 + 2^-50; j <= 51 since t <= π/4 + 2^-50.
-  const int j = static_cast<int>(th * 64 + 0.5);
-  const DD rs = TwoSum(th, -j * (1.0 / 64));
+  // t = j/256 + r with |r| <= 1/512 + 2^-50; j <= 202 since t <= π/4 + 2^-50.
+  const int j = static_cast<int>(th * 256 + 0.5);
+  const DD rs = TwoSum(th, -j * (1.0 / 256));
   const DD r = TwoSum(rs.hi, rs.lo + tl);
   const double rh = r.hi;
   const double rl = r.lo;
   const double r2 = rh * rh;
-  // sin r = rh + rl + r³·Ps(r²): the series to r^11 leaves less than 2^-110 |r|; the cubic part, below
-  // 2^-16.6 |r|, is computed in double with a relative error below 6·2^-53, so sin r errs by less than
-  // 2^-66.6 |r|. The term -r²·rl/2 carries the low part of r into the cube.
+  // sin r = rh + rl + r³·Ps(r²): the series to r^11 leaves less than 2^-130 |r|; the cubic part, below
+  // 2^-20.6 |r|, is computed in double with a relative error below 6·2^-53, so sin r errs by less than
+  // 2^-70.6 |r|. The term -r²·rl/2 carries the low part of r into the cube.
   const double ps = -1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 + r2 * (-1.0 / 39916800))));
   const double sinLow = rl + (rh * r2 * ps - 0.5 * r2 * rl);
   // cos r = 1 + cc, cc = -r²/2 + r⁴·Pc(r²): r² exactly from the split product, the quartic part (below
-  // 2^-32.5) in double; to r^10 the series leaves less than 2^-112, and cc errs by less than 2^-82.
+  // 2^-40.5) in double; to r^10 the series leaves less than 2^-130, and cc errs by less than 2^-90.
   const double pc = 1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800)));
   const DD square = TwoProd(rh, rh);
   const double ccHigh = -0.5 * square.hi;
   const double ccLow = -0.5 * square.lo - rh * rl + r2 * r2 * pc;
   // sin t = sa + sa·cc + ca·sin r, cos t = ca + ca·cc - sa·sin r, with sa, ca the table's
-  // sin(j/64), cos(j/64) (within 2^-106). The products of the leading parts are exact, the rest are
-  // below 2^-15 and rounded to within 2^-76; the sums of the low parts are below 2^-50 of the result.
+  // sin(j/256), cos(j/256) (within 2^-106). The products of the leading parts are exact, the rest are
+  // below 2^-19 and rounded to within 2^-82; the sums of the low parts are below 2^-50 of the result.
   const double* tab = kSinCosTable[j];
   const double sah = tab[0], sal = tab[1], cah = tab[2], cal = tab[3];
   const DD saCc = TwoProd(sah, ccHigh);
@@ -513,8 +513,8 @@ void FastSinCos(double ax, Approx& sine, Approx& cosine) {
   const DD c2 = TwoSum(c1.hi, caCc.hi);
   const double cosHi = c2.hi;
   const double cosLo = cal + c1.lo + c2.lo - saSrLow + caCcLow;
-  // For j = 0 the sine is sin r (error 2^-66.6 of it); for j >= 1 it is above 2^-7.1 and errs by less
-  // than 2^-72.5, the cosine is above 0.7 and errs by less than 2^-72. Both: below 2^-65 of the result,
+  // For j = 0 the sine is sin r (error 2^-70.6 of it); for j >= 1 it is above 2^-8.1 and errs by less
+  // than 2^-79, the cosine is above 0.7 and errs by less than 2^-79. Both: below 2^-70 of the result,
   // plus the reduction's error, as |sin'| and |cos'| are at most 1.
   if (negativeT) {
     sinHi = -sinHi;
@@ -671,9 +671,9 @@ Approx FastAtan(double num, double den) {
   const double qh = num / den;
   const DD p = TwoProd(qh, den);
   const double ql = ((num - p.hi) - p.lo) / den;
-  // atan q = atan c + atan u, c = j/64, u = (q - c) / (1 + qc), |u| <= 2^-7 (1 + 2^-40).
-  const int j = static_cast<int>(qh * 64 + 0.5);
-  const double c = j * (1.0 / 64);
+  // atan q = atan c + atan u, c = j/256, u = (q - c) / (1 + qc), |u| <= 2^-9 (1 + 2^-40).
+  const int j = static_cast<int>(qh * 256 + 0.5);
+  const double c = j * (1.0 / 256);
   DD n = TwoSum(qh, -c);
   n = TwoSum(n.hi, n.lo + ql);
   const DD qc = TwoProd(qh, c);
@@ -683,16 +683,16 @@ Approx FastAtan(double num, double den) {
   const double uh = n.hi / d.hi;
   const DD pu = TwoProd(uh, d.hi);
   const double ul = (((n.hi - pu.hi) - pu.lo) + n.lo - uh * d.lo) / d.hi;
-  // atan u = u + u³·Pa(u²): to u^13 the series leaves less than 2^-108 |u|; the cubic part, below
-  // 2^-15.6 |u|, is computed with a relative error below 8·2^-53, so atan u errs by less than 2^-65.6 |u|.
+  // atan u = u + u³·Pa(u²): to u^13 the series leaves less than 2^-130 |u|; the cubic part, below
+  // 2^-19.6 |u|, is computed with a relative error below 8·2^-53, so atan u errs by less than 2^-69.6 |u|.
   const double u2 = uh * uh;
   const double pa =
       -1.0 / 3 + u2 * (1.0 / 5 + u2 * (-1.0 / 7 + u2 * (1.0 / 9 + u2 * (-1.0 / 11 + u2 * (1.0 / 13)))));
   const double cubic = uh * u2 * pa - u2 * ul;
   const DD s = TwoSum(kAtanTable[j][0], uh);
   const double lo = kAtanTable[j][1] + s.lo + ul + cubic;
-  // For j = 0 the error is below 2^-65.5 of the result; for j >= 1 the result exceeds 2^-7 and the error
-  // stays below 2^-72.5.
+  // For j = 0 the error is below 2^-69.5 of the result; for j >= 1 the result exceeds 2^-8.1 and the
+  // error stays below 2^-78.
   return {s.hi, lo, kFastRelativeError * Abs(s.hi)};
 }
 

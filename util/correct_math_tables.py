@@ -72,19 +72,19 @@ lines.append(f"inline constexpr double kQuarterPi = {hexf(pi / 4)};")
 lines.append(f"inline constexpr double kThreeQuarterPi = {hexf(3 * pi / 4)};")
 lines.append("")
 
-lines.append("// sin(j/64) and cos(j/64) as double-doubles: {sin hi, sin lo, cos hi, cos lo}, j = 0..51.")
-lines.append("inline constexpr double kSinCosTable[52][4] = {")
-for j in range(52):
-    a = mpf(j) / 64
+lines.append("// sin(j/256) and cos(j/256) as double-doubles: {sin hi, sin lo, cos hi, cos lo}, j = 0..202.")
+lines.append("inline constexpr double kSinCosTable[203][4] = {")
+for j in range(203):
+    a = mpf(j) / 256
     s = dd(mpmath.sin(a))
     c = dd(mpmath.cos(a))
     lines.append(f"    {{{hexf(s[0])}, {hexf(s[1])}, {hexf(c[0])}, {hexf(c[1])}}},")
 lines.append("};")
 lines.append("")
-lines.append("// atan(j/64) as double-doubles {hi, lo}, j = 0..64.")
-lines.append("inline constexpr double kAtanTable[65][2] = {")
-for j in range(65):
-    t = dd(mpmath.atan(mpf(j) / 64))
+lines.append("// atan(j/256) as double-doubles {hi, lo}, j = 0..256.")
+lines.append("inline constexpr double kAtanTable[257][2] = {")
+for j in range(257):
+    t = dd(mpmath.atan(mpf(j) / 256))
     lines.append(f"    {{{hexf(t[0])}, {hexf(t[1])}}},")
 lines.append("};")
 lines.append("")
