@@ -41,6 +41,7 @@
 #include "exchange/reader.h"
 #include "platform/textfile.h"
 #include "util/MyFunc.h"
+#include "util/correct_math.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ bool Expect(const TJGdata& d, int32_t i, Expected& e) {
       if (std::fabs(r.txt.x2) <= kTol && std::fabs(r.txt.y2) <= kTol) return false;
       if (Blank(r.txt.st)) {
         // The length, rounded to a multiple of 1e-10, in the file's number form.
-        const double len = std::hypot(r.lin.x2 - r.lin.x1, r.lin.y2 - r.lin.y1);
+        const double len = CrHypot(r.lin.x2 - r.lin.x1, r.lin.y2 - r.lin.y1);
         const double q = len / kTol + 0.5;
         e.st.clear();
         e.code = 1;  // marks "text is a number": compared by value below
@@ -469,7 +470,7 @@ int32_t ExpectedCode(int32_t code, int32_t op) {
 // The box a text occupies, as its lower-left corner: the base point less the named point's offset
 // along u = (x2, y2) / |x2, y2| and n = u turned a quarter left. A code outside 0..8 names the corner.
 void Corner(const TJwwEntText& t, double span, double height, double& x, double& y) {
-  const double len = std::hypot(t.x2, t.y2);
+  const double len = CrHypot(t.x2, t.y2);
   const double ux = t.x2 / len, uy = t.y2 / len;
   double along = 0, across = 0;
   if (t.cc >= 0 && t.cc <= 8) {
@@ -501,7 +502,7 @@ void RequireBoxesKept(const TJGdata& before, const TJGdata& after, int32_t op) {
     const double scale = TextCoordinateScale(before, a);
     const double span = TextSpan(a.st, a.mw, a.md) * scale;
     const double height = a.mh * scale;
-    const double len = std::hypot(a.x2, a.y2);
+    const double len = CrHypot(a.x2, a.y2);
     const double size = std::fabs(a.x1) + std::fabs(a.y1) + std::fabs(span) + std::fabs(height);
     if (!(len > 0) || !std::isfinite(len) || !std::isfinite(size) || size > 1e300) continue;
     double ax, ay, bx, by;
