@@ -22,16 +22,17 @@
 //   integer significands. Every truncation is counted in an error bound, and the same rounding test
 //   is made on [value - bound, value + bound] with exact integer comparisons; while it cannot decide,
 //   the precision doubles. sin, cos and atan of a nonzero Double are transcendental and never lie on
-//   a rounding boundary, so some precision always decides (for Doubles the hardest known cases need
-//   about 120 bits; the first attempt carries 160).
-// - Arguments outside the fast path's range go straight to the slow path: sin and cos below 2^-27
-//   round to x and 1 (shown at SinCosImpl); atan2 of a ratio below 2^-61 is decided from the
-//   quotient (shown at TinyQuotient).
+//   a rounding boundary, so some precision always decides; the first attempt carries 160 bits, and
+//   the tables allow doubling up to 896 bits (should that ever not decide, the nearest Double of the
+//   896-bit value is returned; no argument in the tests has needed a second attempt).
+// - Arguments outside the fast path's range: sin and cos of |x| < 2^-27 round to x and 1 (shown at
+//   SinCosImpl), |x| >= 2^19 go straight to the exact path; atan2 of a ratio below 2^-62 is decided
+//   from the quotient (shown at TinyQuotient) or is π/2 or π.
 // - hypot can lie exactly on a boundary (3-4-5 triangles, midpoints), so it is always decided exactly:
 //   a candidate from the square root of the scaled sum of squares moves to its neighbour while the
 //   exact integer square of a midpoint says so.
-// The table of hard cases (tests/unit/correct_math_cases.inc, made by tests/unit/correct_math_cases.py
-// with mpmath) and a random comparison with mpmath (tests/math/) check all this.
+// The table of hard cases (tests/math/cases.inc, worked out by tests/math/cases.py with mpmath and
+// integers) and the random comparison with mpmath (tests/math/check.py) check all this.
 #include "util/correct_math.h"
 
 #include "util/correct_math_tables.h"

@@ -327,9 +327,9 @@ if [ -f "$zip" ]; then
   # The x87 unit's transcendental instructions give other digits than the Linux build (fsincos and
   # fpatan reduce by a 66-bit π on real processors; qemu-user computes them with the host's C library
   # and hides that): the programs must compute sin, cos and atan2 with their own code.
-  for exe in zipped.exe zipped-flip.exe; do
-    x87=$(LC_ALL=C objdump -d "$WORK/$exe" | grep -owE 'fsin|fcos|fsincos|fpatan|fptan|f2xm1|fyl2x|fyl2xp1' | sort | uniq -c | awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}' || true)
-    expect_eq "the ZIP's $exe has no x87 transcendental instruction" "$x87" ""
+  for pair in zipped.exe:Quorrin.exe zipped-flip.exe:quorrin-flip.exe; do
+    x87=$(LC_ALL=C objdump -d "$WORK/${pair%%:*}" | grep -owE 'fsin|fcos|fsincos|fpatan|fptan|f2xm1|fyl2x|fyl2xp1' | sort | uniq -c | awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}' || true)
+    expect_eq "the ZIP's ${pair#*:} has no x87 transcendental instruction" "$x87" ""
   done
   # Windows starts a program only on an architecture its header and its manifest both allow.
   expect_eq "both programs are 32-bit x86 (PE32, i386)" \
