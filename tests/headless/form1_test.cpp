@@ -11,6 +11,7 @@
 
 #include "app/Unit1.h"
 #include "flip/flip.h"
+#include "flip/host_lines.h"
 #include "platform/forms/headless.h"
 #include "platform/system.h"
 
@@ -21,12 +22,13 @@ namespace fs = std::filesystem;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-// Two texts with base point 0 (lower left) among other entities, as the host writes them.
+// Two texts with base point 0 (lower left) among other entities, as the host writes them: each
+// text's direction is its length (style 1 is 3 wide with no gap: 4.5 for ABC, 6 for 文字).
 const std::string kExchange = kBom +
                               "lg0\r\nly0\r\nlc1\r\nlt1\r\ncn1\r\ncc0\r\n"
-                              "ch 10 20 1 0 \"ABC\r\n"
+                              "ch 10 20 4.5 0 \"ABC\r\n"
                               "0 0 100 0\r\n"
-                              "ch 0 0 0 1 \"\xE6\x96\x87\xE5\xAD\x97\r\n";
+                              "ch 0 0 0 6 \"\xE6\x96\x87\xE5\xAD\x97\r\n";
 
 fs::path MakeTempDir() {
   std::random_device rd;
@@ -56,7 +58,8 @@ std::string Utf16LeWithMark(std::u16string_view text) {
   return bytes;
 }
 
-// What OK must leave in the exchange file: the same input read, flipped and written by the library.
+// What OK must leave in the exchange file: the same input read, flipped and written by the library,
+// then the host's notice of how many texts changed.
 std::string ReferenceOutput(const std::string& input, int32_t stp) {
   fs::path dir = MakeTempDir();
   fs::path file = dir / "JWC_TEMP.TXT";
@@ -64,8 +67,9 @@ std::string ReferenceOutput(const std::string& input, int32_t stp) {
   TJGdata jg;
   jg.OpenTempFile(file.u16string());
   jg.S_Init();
-  FlipAllTexts(jg, stp);
+  const int32_t changed = FlipAllTexts(jg, stp);
   EmitFlippedSelection(jg);
+  jg.SendMem(u"h#" + HostNotice(stp, -1, changed, jg.EntTextN - changed));
   jg.SaveTempFile(file.u16string());
   std::string out = ReadBytes(file).value_or("");
   fs::remove_all(dir);

@@ -166,7 +166,7 @@ TEST(Flip, AllTextsInArrayOrderWithProgressAndNothingElse) {
   jg.EntDim[0].txt = Text(0, 0, 0, 1, 0, u"12", 2, 0, 2);
 
   std::vector<std::pair<int32_t, int32_t>> progress;
-  const int32_t changed = FlipAllTexts(jg, 0, [&](int32_t i, int32_t n) { progress.emplace_back(i, n); });
+  const int32_t changed = FlipAllTexts(jg, 0, SpanRule::Model, [&](int32_t i, int32_t n) { progress.emplace_back(i, n); });
 
   EXPECT_EQ(changed, 2);
   EXPECT_EQ(progress, (std::vector<std::pair<int32_t, int32_t>>{{1, 3}, {2, 3}, {3, 3}}));
@@ -361,10 +361,10 @@ ModelBox ModelBoxOf(int32_t code, double px, double py, double dx, double dy, do
   return box;
 }
 
-// A mirrored text's span: the unmirrored one, from |w| and the gap as given, turned round.
-double SignedSpan(std::u16string_view s, double w, double d) {
-  return w < 0 ? -HostSpan(s, -w, d) : HostSpan(s, w, d);
-}
+// A text's span with the sizes' signs as they stand, as the current host measures a mirrored text:
+// its mirrored copy negates the width and the gap together, and the span then comes out as the
+// unmirrored span turned round.
+double SignedSpan(std::u16string_view s, double w, double d) { return HostSpan(s, w, d); }
 
 // Whether two boxes cover the same four corners, whichever corner each starts from.
 testing::AssertionResult SameCorners(const std::array<Pt, 4>& a, const std::array<Pt, 4>& b, double tolerance) {
@@ -455,7 +455,7 @@ void ExpectMovedInModel(const TJwwEntText& orig, const TJwwEntText& t, const Pla
 // scaled by the text's own group). The reader keeps the sizes' signs, and each text keeps the box
 // the model gives it. Unmirrored texts ride along as the control.
 TEST(Flip, MirroredTextsKeepTheirBoxAtEveryCodeAngleAndTarget) {
-  const Sized sizes[] = {{-8, 5, 1}, {6, -4, 0.5}, {-10, -7, 2}, {8, 5, 1}};
+  const Sized sizes[] = {{-8, 5, -1}, {-8, 5, 1}, {6, -4, 0.5}, {-10, -7, 2}, {8, 5, 1}};
   const double angles[] = {0, 30, 90, 180, 225};
   const std::u16string_view strings[] = {u"AB-12", u"全角ab"};
   const double scale = 200;
