@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "flip/flip.h"
+#include "flip/host_lines.h"
 #include "platform/system.h"
 #include "platform/textfile.h"
 #include "util/MyFunc.h"
@@ -66,6 +67,16 @@ const std::vector<std::u16string>& MemoLines() {
 }
 
 std::u16string TempFilePath() { return AppDir + u"JWC_TEMP.TXT"; }
+
+// What the label adds to the count of texts when OK cannot change all of them: mirrored texts stop
+// the run, protected ones are left as they are.
+std::u16string CountNote(const TJGdata& jg) {
+  if (const int32_t mirrored = MirroredTextCount(jg); mirrored > 0)
+    return u"（鏡像の文字 " + IntToText(mirrored) + u" 個: Jw_cad に戻せないので変更できません）";
+  if (const int32_t protectedTexts = ProtectedTextCount(jg); protectedTexts > 0)
+    return u"（保護された " + IntToText(protectedTexts) + u" 個は変更しません）";
+  return u"";
+}
 
 }  // namespace
 
@@ -136,7 +147,7 @@ void TForm1::FormShow() {
   TempUnread = !JG->OpenTempFile(TempFilePath()) && FileThere(TempFilePath());
   JG->S_Init();
   RadioGroup1.SetItemIndex(stp);
-  LabelM.SetCaption(u"文字：" + IntToText(JG->EntTextN));
+  LabelM.SetCaption(u"文字：" + IntToText(JG->EntTextN) + CountNote(*JG));
   LabelM.Repaint();
 }
 
@@ -186,12 +197,25 @@ void TForm1::SaveDatFile() {
 }
 
 void TForm1::RunGaibuProc() {
-  // The message loop is blocked until the file is written, so the label is painted by hand.
-  FlipAllTexts(*JG, stp, [this](int32_t i, int32_t n) {
+  // A mirrored text handed back would come in unmirrored and resized while "hd" deletes the
+  // original: the host is told why nothing changes, and nothing else.
+  if (const int32_t mirrored = MirroredTextCount(*JG); mirrored > 0) {
+    JG->SendMem(u"he" + HostErrorMessage(JobFault::Mirrored, IntToText(mirrored)));
+    JG->SaveTempFile(TempFilePath());
+    return;
+  }
+  const int32_t texts = JG->EntTextN;
+  const int32_t protectedTexts = ProtectedTextCount(*JG);
+  // The message loop is blocked until the file is written, so the label is painted by hand. The
+  // file is the host's own: where its length of a text differs from the model's, its length wins.
+  const int32_t changed = FlipAllTexts(*JG, stp, SpanRule::HostWhereItDiffers, [this](int32_t i, int32_t n) {
     LabelM.SetCaption(u"文字データ処理中(" + IntToText(i) + u"\uFF0F" + IntToText(n) + u")");
     LabelM.Repaint();
   });
   EmitFlippedSelection(*JG);
+  // The host shows the notice in its label, as after the batch files without a window. Esc during
+  // the output leaves an empty buffer, and the file then says only "hq".
+  if (JG->t_MemN > 0) JG->SendMem(u"h#" + HostNotice(stp, -1, changed, texts - changed - protectedTexts, protectedTexts));
   LabelM.SetCaption(u"ファイル生成中です");
   LabelM.Repaint();
   JG->SaveTempFile(TempFilePath());

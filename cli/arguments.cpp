@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/host_lines.h"
+#include "flip/host_lines.h"
 #include "platform/system.h"
 
 namespace quorrin::cli {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/host_lines.h"
+#include "flip/host_lines.h"
 
 namespace quorrin::cli {
 

@@ -7,7 +7,7 @@
 
 #include "cli/arguments.h"
 #include "cli/cli_os.h"
-#include "cli/host_lines.h"
+#include "flip/host_lines.h"
 #include "exchange/reader.h"
 #include "flip/flip.h"
 #include "platform/system.h"
@@ -151,11 +151,23 @@ int RunFlip(const FlipOptions& options) {
   }
 
   jg.S_Init();
+  const platform::SaveEncoding encoding = jg.MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi;
+  if (options.host) {
+    const int32_t mirrored = MirroredTextCount(jg);
+    if (mirrored > 0) {
+      Report(IntToText(mirrored) + u" text(s) of the selection are mirrored (a negative width or height), which " +
+             u"Jw_cad cannot take back from a transform; nothing was changed");
+      LeaveHostError(target, HostErrorBytes(HostErrorMessage(JobFault::Mirrored, IntToText(mirrored)), encoding));
+      return kExitMirrored;
+    }
+  }
   const int32_t textsRead = jg.EntTextN;
   const int32_t protectedTexts = ProtectedTextCount(jg);
-  const int32_t changed =
-      options.setCode >= 0 ? SetAllTexts(jg, options.setCode) : FlipAllTexts(jg, options.type);
-  const platform::SaveEncoding encoding = jg.MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi;
+  // The host's file tells its own length of every text: a run for the host takes it where it
+  // differs from the model's.
+  const SpanRule rule = options.host ? SpanRule::HostWhereItDiffers : SpanRule::Model;
+  const int32_t changed = options.setCode >= 0 ? SetAllTexts(jg, options.setCode, rule)
+                                               : FlipAllTexts(jg, options.type, rule);
 
   // A selection without texts is no job for the host's transform: it is told so and its drawing is
   // left alone. The selection is still written, to nowhere, so that --verbose counts what it would

@@ -17,6 +17,8 @@ namespace quorrin::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+// With --host: the selection holds mirrored texts, which the host cannot take back; it was told so.
+inline constexpr int kExitMirrored = 3;
 
 // Number of entities among the output lines: a dimension's three lines count once; "hd", "bz",
 // polyline brackets and attribute lines do not count.

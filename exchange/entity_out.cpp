@@ -107,10 +107,17 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
   LineBuilder(u"ci", 7).Real(x).Real(y).Real(r).Real(sa).Real(ea).Real(h).Real(ka).SendTo(*this);
 }
 
+void detail::SendTextEntityLine(TJGdata& d, int32_t no, double x1, double y1, double x2, double y2,
+                                std::u16string_view text) {
+  SendTextLine(d, TextKeyword(no), x1, y1, x2, y2, text);
+}
+
+// A new text needs a direction and something to show; a stored one is re-emitted without these
+// filters (reemit.cpp).
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m) {
   if (IsZeroVector(x2, y2)) return;
   if (detail::IsBlankText(m)) return;
-  SendTextLine(*this, TextKeyword(no), x1, y1, x2, y2, m);
+  detail::SendTextEntityLine(*this, no, x1, y1, x2, y2, m);
 }
 
 // The host recognises "msg", a plain line and a "cs" text together as one dimension. A blank text

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace quorrin {
+class TJGdata;
+}
+
 namespace quorrin::detail {
 
 // The growth rule of every entity array, the order list and the command buffer: the count goes up
@@ -26,6 +30,12 @@ inline constexpr double kTolerance = 1e-10;
 // multiple of the tolerance. Both the output and the in-memory adder use it, so a dimension reads
 // the same whichever way it was made.
 std::u16string DimensionLengthText(double x1, double y1, double x2, double y2);
+
+// A text's line as the host wrote it ("ch x y dx dy "text", the keyword by kind no), with no filter:
+// re-emission hands back every text the host handed over, blank or without direction, since the
+// host's "hd" deletes the originals.
+void SendTextEntityLine(TJGdata& d, int32_t no, double x1, double y1, double x2, double y2,
+                        std::u16string_view text);
 
 // "<ＭＳ ゴシック>": the font the host holds before any font line (full-width M and S, an ordinary space).
 inline constexpr std::u16string_view kHostDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";

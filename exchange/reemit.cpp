@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/internal.h"
 #include "util/MyFunc.h"
 
 namespace quorrin {
@@ -151,7 +152,8 @@ void TJGdata::PutEntText(int32_t i, int32_t a1, int32_t a2, int32_t a6, int32_t 
   const TJwwEntText& e = EntText[static_cast<std::size_t>(i)];
   LayerLines(*this, e.att, a1, a2);
   TextStyle(*this, e, a6, a7);
-  FlagsThenEntity(*this, e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
+  // Every text the host handed over goes back, blank or without direction: "hd" deleted the original.
+  FlagsThenEntity(*this, e.att.Attr, [&] { detail::SendTextEntityLine(*this, e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
 void TJGdata::PutEntPnt(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {

@@ -1,15 +1,6 @@
-// The text base-point flip. A text's box runs along its direction vector; the base-point code names
-// one of nine points of that box. Moving the base point swaps the code and moves the insertion point
-// by the difference of the two box offsets, turned into the text's direction, so the characters stay.
-//
-// The box: u is the direction of (x2, y2), n is u turned a quarter counter-clockwise, L the span
-// along u and H the character height along n (both times the coordinate scale). Code c names
-// P0 + (c mod 3)/2 * L * u + (c div 3)/2 * H * n, where P0 is the point code 0 names. The sizes count
-// with their signs: since 10.03 the host lets a text's width or height be negative and draws such a
-// text mirrored, and its mirrored copy and move hand texts over that way ("cn0 -8 8 1 2"). A negative
-// width runs the box from P0 the other way along the baseline: L = -TextSpan(st, |w|, d), the usual
-// span of the unmirrored text with the gap as given. A negative height runs it the other way across
-// the baseline: H = h. With no negative size the numbers are the ones an unmirrored text always had.
+// The text base-point flip. Moving a text's base point swaps its code and moves its insertion point
+// from the point the old code names on the text's box (flip/text_box.h) to the point the new code
+// names, so the characters stay.
 #include "flip/flip.h"
 
 #include <algorithm>
@@ -22,45 +13,22 @@ namespace quorrin {
 
 namespace {
 
-// Offset of the point named by code from P0 (the box's lower-left corner unless the text is
-// mirrored), in the text's own axes (first along u, second along n); span and height carry their
-// signs. Codes outside 0..8 sit at (0, 0).
-void BoxOffset(int32_t code, double span, double height, double& ox, double& oy) {
-  ox = 0;
-  oy = 0;
-  if (code < 0 || code > 8) return;
-  switch (code % 3) {
-    case 1: ox = span / 2; break;
-    case 2: ox = span; break;
-    default: break;
-  }
-  switch (code / 3) {
-    case 1: oy = height / 2; break;
-    case 2: oy = height; break;
-    default: break;
-  }
-}
-
-// L of the box model above, before scaling. TextSpan takes a width of the usual sign: handed a
-// negative one with a positive gap it would add gaps to a negative length and come out short, so a
-// mirrored text's span is the unmirrored span turned round.
-double SignedSpan(const TJwwEntText& t) {
-  return t.mw < 0 ? -TextSpan(t.st, -t.mw, t.md) : TextSpan(t.st, t.mw, t.md);
-}
-
 // The host's state value of a group or layer: the ones digit says shown, the tens digit editable
 // (1), protected (2) and fixed (4), so protection is bit 2 of the tens digit: 2, 3, 6 or 7.
 bool ProtectedState(int32_t state) { return state >= 0 && (((state / 10) % 10) & 2) != 0; }
 
 template <class NewCode>
-int32_t MoveAll(TJGdata& jg, NewCode newCode, const std::function<void(int32_t, int32_t)>& onText) {
+int32_t MoveAll(TJGdata& jg, NewCode newCode, SpanRule rule, const std::function<void(int32_t, int32_t)>& onText) {
   int32_t changed = 0;
   const int32_t count = jg.EntTextN;
   for (int32_t i = 0; i < count; ++i) {
     if (onText) onText(i + 1, count);
     TJwwEntText& t = jg.EntText[static_cast<std::size_t>(i)];
     if (IsProtected(jg, t.att)) continue;
-    if (MoveTextBasePoint(t, newCode(t.cc), TextCoordinateScale(jg, t))) ++changed;
+    const int32_t code = newCode(t.cc);
+    // A text that keeps its code needs no box: its record is not touched.
+    if (code == t.cc || code < 0 || code > 8) continue;
+    if (MoveTextBasePoint(t, code, TextBoxOf(jg, t, rule))) ++changed;
   }
   return changed;
 }
@@ -87,56 +55,43 @@ bool IsProtected(const TJGdata& jg, const TJwwEntAttr& att) {
          (layer < jg.LayStat.size() && ProtectedState(jg.LayStat[layer]));
 }
 
-double TextCoordinateScale(const TJGdata& jg, const TJwwEntText& t) {
-  if (jg.Zusun) return 1;
-  const int32_t group = t.att.LGrp;
-  if (group < 0 || group >= static_cast<int32_t>(jg.LGrpScale.size())) return 1;
-  const double scale = jg.LGrpScale[static_cast<std::size_t>(group)];
-  return std::isfinite(scale) && scale > 0 ? scale : 1;
+bool MoveTextBasePoint(TJwwEntText& t, int32_t newCode, const TextBox& box) {
+  if (newCode == t.cc || newCode < 0 || newCode > 8) return false;
+  TextBoxPoint(t, box, newCode, t.x1, t.y1);
+  t.cc = newCode;
+  return true;
 }
 
 bool MoveTextBasePoint(TJwwEntText& t, int32_t newCode, double scale) {
   if (newCode == t.cc || newCode < 0 || newCode > 8) return false;
-  const double angle = VectorAngle(t.x2, t.y2);
-  // Multiplying by a scale of 1 is exact, so files with "bz" keep their bytes.
-  const double span = SignedSpan(t) * scale;
-  const double height = t.mh * scale;
-
-  double ox = 0, oy = 0;
-  BoxOffset(t.cc, span, height, ox, oy);
-  double rx = 0, ry = 0;
-  RotatePoint(-ox, -oy, 0, 0, angle, rx, ry);
-  // The corner is kept as a Double before the new offset is added: both front ends must round at
-  // the same two steps, or their outputs would differ in the last digit.
-  const double cornerX = t.x1 + rx;
-  const double cornerY = t.y1 + ry;
-
-  double nx = 0, ny = 0;
-  BoxOffset(newCode, span, height, nx, ny);
-  double qx = 0, qy = 0;
-  RotatePoint(nx, ny, 0, 0, angle, qx, qy);
-  t.x1 = qx + cornerX;
-  t.y1 = qy + cornerY;
-  t.cc = newCode;
-  return true;
+  return MoveTextBasePoint(t, newCode, TextBoxOf(t, scale));
 }
 
 bool FlipTextBasePoint(TJwwEntText& t, int32_t stp, double scale) {
   return MoveTextBasePoint(t, FlippedCode(t.cc, stp), scale);
 }
 
-int32_t FlipAllTexts(TJGdata& jg, int32_t stp, const std::function<void(int32_t, int32_t)>& onText) {
-  return MoveAll(jg, [stp](int32_t code) { return FlippedCode(code, stp); }, onText);
+int32_t FlipAllTexts(TJGdata& jg, int32_t stp, SpanRule rule, const std::function<void(int32_t, int32_t)>& onText) {
+  return MoveAll(jg, [stp](int32_t code) { return FlippedCode(code, stp); }, rule, onText);
 }
 
-int32_t SetAllTexts(TJGdata& jg, int32_t newCode, const std::function<void(int32_t, int32_t)>& onText) {
-  return MoveAll(jg, [newCode](int32_t) { return newCode; }, onText);
+int32_t SetAllTexts(TJGdata& jg, int32_t newCode, SpanRule rule, const std::function<void(int32_t, int32_t)>& onText) {
+  return MoveAll(jg, [newCode](int32_t) { return newCode; }, rule, onText);
 }
 
 int32_t ProtectedTextCount(const TJGdata& jg) {
   int32_t count = 0;
   for (int32_t i = 0; i < jg.EntTextN; ++i)
     if (IsProtected(jg, jg.EntText[static_cast<std::size_t>(i)].att)) ++count;
+  return count;
+}
+
+int32_t MirroredTextCount(const TJGdata& jg) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < jg.EntTextN; ++i) {
+    const TJwwEntText& t = jg.EntText[static_cast<std::size_t>(i)];
+    if ((t.mw < 0 || t.mh < 0) && !IsProtected(jg, t.att)) ++count;
+  }
   return count;
 }
 

@@ -1,4 +1,4 @@
-#include "cli/host_lines.h"
+#include "flip/host_lines.h"
 
 #include <cstdint>
 #include <string>
@@ -8,7 +8,7 @@
 #include "platform/textfile.h"
 #include "util/MyFunc.h"
 
-namespace quorrin::cli {
+namespace quorrin {
 
 std::u16string HostNotice(int32_t type, int32_t setCode, int32_t changed, int32_t kept, int32_t protectedTexts) {
   static constexpr std::u16string_view kFlips[3] = {u"左右反転", u"上下反転", u"上下左右反転"};
@@ -57,6 +57,9 @@ std::u16string HostErrorMessage(JobFault fault, std::u16string_view detail) {
     case JobFault::NoText: return u"Quorrin: 選択範囲に文字がありません";
     case JobFault::Unrepresentable:
       return u"Quorrin: CP932 で書けない文字があるので、図面は変えません";
+    case JobFault::Mirrored:
+      return u"Quorrin: 鏡像（反転）の文字が " + value +
+             u" 個あります。Jw_cad は外部変形から鏡像の文字を受け取れないので、図面は変えません。その文字を範囲から外してください";
     case JobFault::None:
     case JobFault::Arguments: break;
   }
@@ -85,4 +88,4 @@ std::string HostErrorBytes(std::u16string_view message, platform::SaveEncoding e
   return bytes;
 }
 
-}  // namespace quorrin::cli
+}  // namespace quorrin
