@@ -31,6 +31,13 @@ stage "Windows cross build (mingw-w64)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 
+stage "Windows 64-bit cross build of the C interface (mingw-w64 x86-64): quorrin.dll, its C test program, the win_amd64 wheel"
+cmake --preset windows64 >/dev/null
+cmake --build --preset windows64 -j "$jobs"
+
+stage "the C interface's DLLs under Wine: a C program calls every function (32-bit, 64-bit)"
+bash tests/wine/capi.sh build/windows build/windows64
+
 if [ -f tests/wine/run.sh ]; then
   stage "Windows program under Wine"
   bash tests/wine/run.sh build/windows
