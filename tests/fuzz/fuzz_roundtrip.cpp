@@ -7,8 +7,9 @@
 // The oracle. Output is lossy by design, so the re-read container is not compared with the flipped
 // one field by field; instead each stored entity is mapped to what the output must make of it:
 //  - dropped: block insertions, and the degenerate entities that the entity operations leave out
-//    (coinciding points, radii at most 1e-10, |h| at most 1e-10, texts without direction or made of
-//    blanks, circular solids with codes outside their sets, rings whose inner radius is not inside),
+//    (coinciding points, radii at most 1e-10, |h| at most 1e-10, circular solids with codes outside
+//    their sets, rings whose inner radius is not inside; never a text: every text the host handed
+//    over goes back, blank or without direction, since "hd" deletes the original),
 //    decided here from the flipped values with the output's own tolerance of 1e-10;
 //  - changed as documented: a four-point solid loses a corner that coincides with another, a mark's
 //    code outside -7..11 becomes -3 and a scale of at most 1e-10 becomes 1, a dimension with a blank
@@ -186,7 +187,7 @@ bool Expect(const TJGdata& d, int32_t i, Expected& e) {
       e.text = &r;
       e.xy = Rounded({r.x1, r.y1, r.x2, r.y2});
       e.st = AsWritten(r.st);
-      return !(std::fabs(r.x2) <= kTol && std::fabs(r.y2) <= kTol) && !Blank(r.st);
+      return true;
     }
     case 5: {
       const TJwwEntPnt& r = d.EntPnt[k];

@@ -352,3 +352,55 @@ TEST_F(Form1Test, MemoHoldsTheFortyInstructionLines) {
 
 }  // namespace
 }  // namespace quorrin
+
+namespace quorrin {
+namespace {
+
+// What the window tells the user, in its label and through the host's: protected texts are counted
+// before OK and in the host's notice after it; mirrored texts, which the host cannot take back, are
+// named before OK, and OK then leaves the host only its error line.
+TEST_F(Form1Test, LabelAndHostNoticeSayWhatOkChangesOrWhyItCannot) {
+  struct Row {
+    const char* what;
+    std::string exchange;
+    std::u16string label;
+    std::u16string lastLine;  // of the exchange file after OK
+    bool only;                // the file holds nothing but that line
+  };
+  const std::string head = "hq\r\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\nly0\r\n#\r\nbz\r\n#\r\n";
+  const Row rows[] = {
+      {"every text protected",
+       head + "cn0 3 3 0 1\r\ncc0\r\nch 0 0 4.5 0 \"ABC\r\nch 0 9 4.5 0 \"DEF\r\n#\r\nlg0 11\r\nly0 31\r\n",
+       u"文字：2（保護された 2 個は変更しません）",
+       u"h#Quorrin 左右反転: 0 個の文字の基点を変更（保護された 2 個は変更しません）", false},
+      {"one of three at the centre",
+       head + "cn0 3 3 0 1\r\ncc0\r\nch 0 0 4.5 0 \"ABC\r\nch 0 9 4.5 0 \"DEF\r\ncc4\r\nch 0 20 4.5 0 \"GHI\r\n",
+       u"文字：3", u"h#Quorrin 左右反転: 2 個の文字の基点を変更（1 個はそのまま）", false},
+      {"a mirrored text",
+       head + "cn0 -3 3 0 1\r\ncc0\r\nch 0 0 4.5 0 \"ABC\r\ncn0 3 3 0 1\r\nch 0 9 4.5 0 \"DEF\r\n", u"文字：2（鏡像の文字 1 個: Jw_cad に戻せないので変更できません）",
+       u"heQuorrin: 鏡像（反転）の文字が 1 個あります。Jw_cad は外部変形から鏡像の文字を受け取れないので、"
+       u"図面は変えません。その文字を範囲から外してください",
+       true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    WriteBytes(Temp(), r.exchange);
+    fs::remove(Dat());
+    TForm1& f = ShowForm();
+    EXPECT_EQ(f.LabelM.Caption(), r.label);
+    f.Button1.Click();
+    const std::u16string out = platform::AnsiToUtf16(ReadBytes(Temp()).value_or(""));
+    const std::u16string last = r.lastLine + u"\r\n";
+    if (r.only) {
+      EXPECT_EQ(out, last);
+    } else {
+      EXPECT_EQ(out.rfind(u"hd\r\n", 0), 0u) << platform::ToUtf8(out);
+      ASSERT_GE(out.size(), last.size());
+      EXPECT_EQ(out.substr(out.size() - last.size()), last) << platform::ToUtf8(out);
+    }
+    form_.reset();
+  }
+}
+
+}  // namespace
+}  // namespace quorrin

@@ -750,3 +750,86 @@ TEST(CliRun, OutputFailuresSayWhetherTheDrawingOrTheWriteFailed) {
     EXPECT_EQ(result.unrepresentable, row.unrepresentable);
   }
 }
+
+// A run for the host on a file the host wrote: where the host's own length of a text (its direction
+// vector) differs from the model's span, the host's length places the box; a text whose vector the
+// model agrees with is written as the model writes it, and so is every text without --host. A
+// mirrored text stops a run for the host: the file then holds only the host's error line.
+TEST(CliHost, TheHostsLengthPlacesTheBoxAndMirroredTextsStopTheRun) {
+  const test::TempFolder folder;
+  const std::u16string file = folder / u"JWC_TEMP.TXT";
+  const std::u16string out = folder / u"out.txt";
+  // "iiWW" at width 6 with a gap of exactly 0.01, which the current host measures by the font's
+  // proportional widths (9.5 here, where the fixed pitch gives 12.015); "plain" at gap 0.5 agrees
+  // with the model (16); at 1/200 without bz both vectors are 200 times that.
+  const std::string head = "hq\r\nhs 200 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\nly0\r\n#\r\n";
+  const std::string texts = "cn0 6 6 0.01 1\r\ncc0\r\n";
+  struct Row {
+    const char* what;
+    std::string body;
+    std::u16string plain, host;  // the text lines written without and with --host
+  };
+  const Row rows[] = {
+      {"bz", "bz\r\n#\r\n" + texts + "ch 10 20 9.5 0 \"iiWW\r\ncn0 6 6 0.5 1\r\nch 10 40 16 0 \"plain\r\n",
+       u"ch 22.015 20 9.5 0 \"iiWW\r\ncn0 6 6 0.5 1\r\nch 26 40 16 0 \"plain",
+       u"ch 19.5 20 9.5 0 \"iiWW\r\ncn0 6 6 0.5 1\r\nch 26 40 16 0 \"plain"},
+      {"1/200", texts + "ch 1000 2000 0 1900 \"iiWW\r\ncn0 6 6 0.5 1\r\nch 1000 4000 0 3200 \"plain\r\n",
+       u"ch 1000 4403 0 1900 \"iiWW\r\ncn0 6 6 0.5 1\r\nch 1000 7200 0 3200 \"plain",
+       u"ch 1000 3900 0 1900 \"iiWW\r\ncn0 6 6 0.5 1\r\nch 1000 7200 0 3200 \"plain"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::ofstream(std::filesystem::path(file), std::ios::binary | std::ios::trunc) << head + r.body;
+    for (bool host : {false, true}) {
+      std::vector<std::u16string> args = {u"--type", u"lr", file, u"-o", out};
+      if (host) args.insert(args.begin(), u"--host");
+      ASSERT_EQ(Main(args), kExitOk);
+      std::string bytes;
+      ASSERT_TRUE(platform::ReadWholeFile(out, bytes));
+      const std::u16string got = platform::AnsiToUtf16(bytes);
+      EXPECT_NE(got.find(host ? r.host : r.plain), std::u16string::npos) << (host ? "--host" : "plain") << ":\n"
+                                                                        << platform::ToUtf8(got);
+    }
+  }
+
+  // Mirrored: -6 wide with the gap negated, as the current host's mirrored copy leaves a text.
+  const std::string mirrored = head + "bz\r\n#\r\ncn0 -6 6 -0.5 1\r\ncc0\r\nch 10 20 16 0 \"plain\r\n"
+                                      "cn0 6 6 0.5 1\r\nch 10 40 16 0 \"plain\r\n";
+  std::ofstream(std::filesystem::path(file), std::ios::binary | std::ios::trunc) << mirrored;
+  EXPECT_EQ(Main({u"--host", u"--type", u"lr", file}), kExitMirrored);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(file, bytes));
+  EXPECT_EQ(platform::AnsiToUtf16(bytes),
+            u"heQuorrin: 鏡像（反転）の文字が 1 個あります。Jw_cad は外部変形から鏡像の文字を受け取れないので、"
+            u"図面は変えません。その文字を範囲から外してください\r\n");
+  // Without --host the mirrored text is flipped on its signed box: span -16 from P0.
+  std::ofstream(std::filesystem::path(file), std::ios::binary | std::ios::trunc) << mirrored;
+  ASSERT_EQ(Main({u"--type", u"lr", file, u"-o", out}), kExitOk);
+  ASSERT_TRUE(platform::ReadWholeFile(out, bytes));
+  EXPECT_NE(platform::AnsiToUtf16(bytes).find(u"ch -6 20 16 0 \"plain"), std::u16string::npos)
+      << bytes;
+}
+
+// Files the host wrote carry its own lengths, which the model agrees with on every text: a run for
+// the host writes them exactly as a plain run does, the notice aside.
+TEST(CliHost, FilesTheHostWroteComeOutAsThePlainRunWritesThem) {
+  const test::TempFolder folder;
+  const std::u16string plain = folder / u"plain.txt", host = folder / u"host.txt";
+  const std::string data = QUORRIN_TEST_DATA;
+  for (const std::string& name : {data + "/host/nobz-host-in.txt", data + "/layer_groups/nobz.txt",
+                                  data + "/layer_groups/bz.txt"}) {
+    for (const char16_t* job : {u"lr", u"ud", u"both", u"centre"}) {
+      SCOPED_TRACE(name + " " + platform::ToUtf8(job));
+      const std::u16string option = job == std::u16string_view(u"centre") ? u"--set" : u"--type";
+      const std::u16string file = platform::FromUtf8(name);
+      ASSERT_EQ(Main({option, job, file, u"-o", plain}), kExitOk);
+      ASSERT_EQ(Main({u"--host", option, job, file, u"-o", host}), kExitOk);
+      std::string a, b;
+      ASSERT_TRUE(platform::ReadWholeFile(plain, a));
+      ASSERT_TRUE(platform::ReadWholeFile(host, b));
+      const auto notice = b.rfind("h#");
+      ASSERT_NE(notice, std::string::npos);
+      EXPECT_EQ(b.substr(0, notice), a);
+    }
+  }
+}

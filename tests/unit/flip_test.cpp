@@ -640,3 +640,107 @@ TEST(Flip, TextsOfProtectedGroupsAndLayersAreNeitherMovedNorWrittenBack) {
                                          u"ch 23.375 181.5 6.75 0 \"g0l0", u"lg5", u"ly0",
                                          u"ch 83.375 141.5 6.75 0 \"g5l0", u"lg0", u"ly0"}));
 }
+
+// Where a text's length comes from: the host's vector wins only where it differs from the model by
+// more than rounding, in the coordinates' unit (bz, or the group's scale), and never when it is zero
+// or the rule is the model's; a mirrored text keeps its box's direction.
+TEST(TextBox, HostLengthWinsOnlyBeyondRounding) {
+  struct Row {
+    const char* what;
+    double w, d, vector, scale;
+    SpanRule rule;
+    double span;  // expected
+    bool host;
+  };
+  // "ABC" at width 4, gap 1: the model's span is 7 (times the scale).
+  const Row rows[] = {
+      {"agrees", 4, 1, 7, 1, SpanRule::HostWhereItDiffers, 7, false},
+      {"within rounding above", 4, 1, 7 * (1 + 5e-10), 1, SpanRule::HostWhereItDiffers, 7, false},
+      {"within rounding below", 4, 1, 7 * (1 - 5e-10), 1, SpanRule::HostWhereItDiffers, 7, false},
+      {"beyond rounding", 4, 1, 7 * (1 + 3e-9), 1, SpanRule::HostWhereItDiffers, 7 * (1 + 3e-9), true},
+      {"shorter", 4, 1, 5.5, 1, SpanRule::HostWhereItDiffers, 5.5, true},
+      {"model rule", 4, 1, 5.5, 1, SpanRule::Model, 7, false},
+      {"zero vector", 4, 1, 0, 1, SpanRule::HostWhereItDiffers, 7, false},
+      {"1/200 agrees", 4, 1, 1400, 200, SpanRule::HostWhereItDiffers, 1400, false},
+      {"1/200 differs", 4, 1, 1100, 200, SpanRule::HostWhereItDiffers, 1100, true},
+      {"1/200 in paper mm", 4, 1, 7, 200, SpanRule::HostWhereItDiffers, 7, true},
+      {"mirrored agrees", -4, -1, 7, 1, SpanRule::HostWhereItDiffers, -7, false},
+      {"mirrored differs", -4, -1, 5.5, 1, SpanRule::HostWhereItDiffers, -5.5, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    TJwwEntText t;
+    t.st = u"ABC";
+    t.mw = r.w;
+    t.md = r.d;
+    t.mh = 5;
+    // At 30 degrees, so the vector's length is a computed one.
+    t.x2 = r.vector * std::sqrt(3.0) / 2;
+    t.y2 = r.vector / 2;
+    const TextBox box = TextBoxOf(t, r.scale, r.rule);
+    EXPECT_EQ(box.hostLength, r.host);
+    if (r.host) {
+      EXPECT_NEAR(box.span, r.span, 1e-12 * std::fabs(r.span));
+    } else {
+      EXPECT_EQ(box.span, r.span);  // bit for bit: files the model agrees with are written as before
+    }
+    EXPECT_EQ(box.height, 5 * r.scale);
+  }
+}
+
+// The box's corners and named points: the point of the text's own code is its insertion point, and
+// the corners run counter-clockwise from the point code 0 names.
+TEST(TextBox, CornersAndNamedPoints) {
+  TJwwEntText t;
+  t.st = u"ABC";  // 7 long at width 4, gap 1
+  t.mw = 4;
+  t.md = 1;
+  t.mh = 5;
+  t.cc = 4;  // centre
+  t.x1 = 13.5;
+  t.y1 = 22.5;
+  t.x2 = 0;  // pointing up: u = (0, 1), n = (-1, 0)
+  t.y2 = 7;
+  const TextBox box = TextBoxOf(t, 1);
+  double xs[4], ys[4];
+  TextBoxCorners(t, box, xs, ys);
+  const double want[4][2] = {{16, 19}, {16, 26}, {11, 26}, {11, 19}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(xs[i], want[i][0], 1e-12) << i;
+    EXPECT_NEAR(ys[i], want[i][1], 1e-12) << i;
+  }
+  double x = 0, y = 0;
+  TextBoxPoint(t, box, 4, x, y);
+  EXPECT_NEAR(x, 13.5, 1e-12);
+  EXPECT_NEAR(y, 22.5, 1e-12);
+}
+
+// The host's own dumps of 1,384 texts with its special-character sequences (tests/data/host_special):
+// the model's span of every text is the host's length, the vector it wrote, so a file the host did
+// not write (and the box the library gives other tools) agrees with the host too.
+TEST(TextBox, TheModelCountsAsTheHostDoes) {
+  int32_t texts = 0, special = 0;
+  for (const char* name : {"trial.txt", "more.txt", "random.txt"}) {
+    SCOPED_TRACE(name);
+    TJGdata jg;
+    ASSERT_TRUE(jg.OpenTempFile(platform::FromUtf8(std::string(QUORRIN_TEST_DATA "/host_special/") + name)));
+    ASSERT_GT(jg.EntTextN, 200);
+    for (int32_t i = 0; i < jg.EntTextN; ++i) {
+      const TJwwEntText& t = jg.EntText[static_cast<std::size_t>(i)];
+      const double host = std::hypot(t.x2, t.y2);
+      const TextBox box = TextBoxOf(jg, t, SpanRule::Model);
+      EXPECT_NEAR(box.span, host, 1e-9 * host) << platform::ToUtf8(t.st) << " cn0 " << t.mw << " " << t.md;
+      EXPECT_FALSE(TextBoxOf(jg, t, SpanRule::HostWhereItDiffers).hostLength) << platform::ToUtf8(t.st);
+      ++texts;
+      // The fixed pitch of every character as written, to count the texts where the host differs.
+      double fixed = 0;
+      for (std::size_t k = 0; k < t.st.size(); ++k) {
+        const double f = (t.st[k] < 0x80 || (t.st[k] >= 0xFF61 && t.st[k] <= 0xFF9F)) ? 0.5 : 1;
+        fixed += f * (t.mw + t.md) - (k + 1 == t.st.size() ? f * t.md : 0);
+      }
+      if (std::fabs(fixed - host) > 1e-9) ++special;
+    }
+  }
+  EXPECT_EQ(texts, 1384);
+  EXPECT_GT(special, 400);  // the sequences the host counts its own way are a good part of the trials
+}
