@@ -5,6 +5,7 @@
 #include "quorrin/quorrin.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <map>
 #include <new>
@@ -170,6 +171,15 @@ const char* Hand(qr_doc* doc, int what, int32_t i, std::string s) {
 }
 
 bool BadIndex(int32_t v, int32_t lo, int32_t hi) { return v < lo || v > hi; }
+
+// A number the file cannot hold: the writer would write it as 0, so a change that gives one is refused.
+bool AnyNotFinite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return true;
+  return false;
+}
+
+int NotFinite(qr_doc* doc) { return Fail(doc, QR_INVALID, "a number is not finite (infinite or NaN)"); }
 
 int ReadDone(qr_doc* doc, quorrin::platform::TextEncoding used) {
   switch (used) {
@@ -614,6 +624,7 @@ int qr_attr_set(qr_doc* doc, int32_t i, const qr_attr* in) {
 
 int qr_line_set(qr_doc* doc, int32_t i, const qr_line* in) {
   QR_ACCESS(QR_LINE, in)
+  if (AnyNotFinite({in->x1, in->y1, in->x2, in->y2})) return NotFinite(doc);
   Changed(doc);
   FromC(*in, At(jg.EntLine, e->no));
   return Succeed(doc);
@@ -621,6 +632,7 @@ int qr_line_set(qr_doc* doc, int32_t i, const qr_line* in) {
 
 int qr_circle_set(qr_doc* doc, int32_t i, const qr_circle* in) {
   QR_ACCESS(QR_CIRCLE, in)
+  if (AnyNotFinite({in->cx, in->cy, in->r})) return NotFinite(doc);
   Changed(doc);
   auto& c = At(jg.EntCirc, e->no);
   c.att = FromC(in->attr);
@@ -630,6 +642,7 @@ int qr_circle_set(qr_doc* doc, int32_t i, const qr_circle* in) {
 
 int qr_arc_set(qr_doc* doc, int32_t i, const qr_arc* in) {
   QR_ACCESS(QR_ARC, in)
+  if (AnyNotFinite({in->cx, in->cy, in->r, in->start, in->end, in->flatness, in->tilt})) return NotFinite(doc);
   Changed(doc);
   auto& a = At(jg.EntArc, e->no);
   a.att = FromC(in->attr);
@@ -639,6 +652,7 @@ int qr_arc_set(qr_doc* doc, int32_t i, const qr_arc* in) {
 
 int qr_point_set(qr_doc* doc, int32_t i, const qr_point* in) {
   QR_ACCESS(QR_POINT, in)
+  if (AnyNotFinite({in->x, in->y})) return NotFinite(doc);
   Changed(doc);
   auto& p = At(jg.EntPnt, e->no);
   p.att = FromC(in->attr);
@@ -648,6 +662,7 @@ int qr_point_set(qr_doc* doc, int32_t i, const qr_point* in) {
 
 int qr_mark_set(qr_doc* doc, int32_t i, const qr_mark* in) {
   QR_ACCESS(QR_MARK, in)
+  if (AnyNotFinite({in->x, in->y, in->size, in->angle})) return NotFinite(doc);
   Changed(doc);
   auto& m = At(jg.EntMark, e->no);
   m.att = FromC(in->attr);
@@ -657,6 +672,7 @@ int qr_mark_set(qr_doc* doc, int32_t i, const qr_mark* in) {
 
 int qr_text_set(qr_doc* doc, int32_t i, const qr_text* in) {
   QR_ACCESS(QR_TEXT, in)
+  if (AnyNotFinite({in->width, in->height, in->spacing, in->x, in->y, in->dx, in->dy})) return NotFinite(doc);
   if (BadIndex(in->kind, 0, 9)) return Fail(doc, QR_RANGE, "text kind " + std::to_string(in->kind) + " is outside 0..9");
   Changed(doc);
   FromC(*in, At(jg.EntText, e->no));
@@ -760,6 +776,7 @@ int32_t qr_mirrored_count(qr_doc* doc) { return doc == nullptr ? 0 : quorrin::Mi
 int qr_add_line(qr_doc* doc, const qr_line* in, int32_t* index) {
   if (doc == nullptr) return QR_MISUSE;
   if (in == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
+  if (AnyNotFinite({in->x1, in->y1, in->x2, in->y2})) return NotFinite(doc);
   return Added(doc, index, [&] {
     doc->jg.A_Line(FromC(in->attr), in->x1, in->y1, in->x2, in->y2);
     if (doc->jg.EntN > 0 && doc->jg.EntNo[static_cast<std::size_t>(doc->jg.EntN - 1)].yn == 1)
@@ -770,12 +787,14 @@ int qr_add_line(qr_doc* doc, const qr_line* in, int32_t* index) {
 int qr_add_circle(qr_doc* doc, const qr_circle* in, int32_t* index) {
   if (doc == nullptr) return QR_MISUSE;
   if (in == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
+  if (AnyNotFinite({in->cx, in->cy, in->r})) return NotFinite(doc);
   return Added(doc, index, [&] { doc->jg.A_Circle(FromC(in->attr), in->cx, in->cy, in->r); });
 }
 
 int qr_add_arc(qr_doc* doc, const qr_arc* in, int32_t* index) {
   if (doc == nullptr) return QR_MISUSE;
   if (in == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
+  if (AnyNotFinite({in->cx, in->cy, in->r, in->start, in->end, in->flatness, in->tilt})) return NotFinite(doc);
   return Added(doc, index, [&] {
     doc->jg.A_Arc(FromC(in->attr), in->cx, in->cy, in->r, in->start, in->end, in->flatness, in->tilt);
   });
@@ -784,12 +803,14 @@ int qr_add_arc(qr_doc* doc, const qr_arc* in, int32_t* index) {
 int qr_add_point(qr_doc* doc, const qr_point* in, int32_t* index) {
   if (doc == nullptr) return QR_MISUSE;
   if (in == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
+  if (AnyNotFinite({in->x, in->y})) return NotFinite(doc);
   return Added(doc, index, [&] { doc->jg.A_Ten(FromC(in->attr), in->x, in->y); });
 }
 
 int qr_add_mark(qr_doc* doc, const qr_mark* in, int32_t* index) {
   if (doc == nullptr) return QR_MISUSE;
   if (in == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
+  if (AnyNotFinite({in->x, in->y, in->size, in->angle})) return NotFinite(doc);
   return Added(doc, index, [&] { doc->jg.A_Mark(FromC(in->attr), in->x, in->y, in->size, in->angle, in->code); });
 }
 
@@ -797,6 +818,8 @@ int qr_add_solid(qr_doc* doc, const qr_solid* in, int32_t* index) {
   if (doc == nullptr) return QR_MISUSE;
   if (in == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
   if (BadIndex(in->points, 2, 4)) return Fail(doc, QR_RANGE, "a solid has 2, 3 or 4 points");
+  for (int32_t k = 0; k < in->points; ++k)
+    if (AnyNotFinite({in->x[k], in->y[k]})) return NotFinite(doc);
   return Added(doc, index, [&] {
     TJGdata& jg = doc->jg;
     const TJwwEntAttr at = FromC(in->attr);
@@ -817,6 +840,7 @@ int qr_add_solid(qr_doc* doc, const qr_solid* in, int32_t* index) {
 int qr_add_text(qr_doc* doc, const qr_text* in, const char* font, const char* string, int32_t* index) {
   if (doc == nullptr) return QR_MISUSE;
   if (in == nullptr || string == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
+  if (AnyNotFinite({in->width, in->height, in->spacing, in->x, in->y, in->dx, in->dy})) return NotFinite(doc);
   if (BadIndex(in->kind, 0, 9)) return Fail(doc, QR_RANGE, "text kind " + std::to_string(in->kind) + " is outside 0..9");
   if (BadIndex(in->code, 0, 8)) return Fail(doc, QR_RANGE, "base-point code " + std::to_string(in->code) + " is outside 0..8");
   return Added(doc, index, [&] {

@@ -65,7 +65,8 @@ QR_API int32_t QR_CALL qr_interface_version(void);
 #define QR_IOERR 5      /* a file could not be read or written */
 #define QR_ENCODING 6   /* a character has no form in the ANSI code page (CP932) the file is written in */
 #define QR_PROTECTED 7  /* the entity lies on a protected layer group or layer: left as it is */
-#define QR_INVALID 8    /* a value the host cannot take (zero direction, blank text, coinciding points) */
+#define QR_INVALID 8    /* a value the host cannot take (zero direction, blank text, coinciding points,
+                           a number that is infinite or NaN) */
 
 /* ---- Documents --------------------------------------------------------------------------- */
 
@@ -283,7 +284,8 @@ QR_API const char* QR_CALL qr_block_name(qr_doc* doc, int32_t i);
 QR_API int QR_CALL qr_text_bytes(qr_doc* doc, int32_t i, const char** bytes, size_t* size);
 
 /* Replace entity i's fields with *in (its kind must match). Replacing a text changes neither its
- * string nor its font (qr_text_set_string, qr_text_set_font). */
+ * string nor its font (qr_text_set_string, qr_text_set_font). QR_INVALID, and nothing changed, for a
+ * number that is infinite or NaN. */
 QR_API int QR_CALL qr_attr_set(qr_doc* doc, int32_t i, const qr_attr* in);
 QR_API int QR_CALL qr_line_set(qr_doc* doc, int32_t i, const qr_line* in);
 QR_API int QR_CALL qr_circle_set(qr_doc* doc, int32_t i, const qr_circle* in);
@@ -330,7 +332,7 @@ QR_API int32_t QR_CALL qr_mirrored_count(qr_doc* doc);
 
 /* Append an entity with the fields of *in; *index (may be NULL) gets its number. QR_INVALID, and
  * nothing added, for what the host would not draw (coinciding end points, zero radius, zero
- * direction, blank text). A text takes kind, code, style, sizes, point and direction from *in; font
+ * direction, blank text) and for a number that is infinite or NaN. A text takes kind, code, style, sizes, point and direction from *in; font
  * NULL gives the host's default font. */
 QR_API int QR_CALL qr_add_line(qr_doc* doc, const qr_line* in, int32_t* index);
 QR_API int QR_CALL qr_add_circle(qr_doc* doc, const qr_circle* in, int32_t* index);
