@@ -230,9 +230,10 @@ class Text(Entity):
         """Gives the text base point ``code`` (0..8 or a name such as "lower-right") and moves its
         insertion point so the characters stay where they are."""
         doc = self._document()
-        doc._check(_n.lib.qr_text_set_base_point(doc._h, self.index, _code(code), _RULES[rule]))
-        fresh = doc[self.index]
-        assert isinstance(fresh, Text)
+        h = doc._handle()
+        doc._check(_n.lib.qr_text_set_base_point(h, self.index, _code(code), _RULES[rule]))
+        fresh = _n.Text()
+        doc._check(_n.lib.qr_text_get(h, self.index, ctypes.byref(fresh)))
         self.code, self.x, self.y = fresh.code, fresh.x, fresh.y
 
     def _document(self) -> "Document":
