@@ -4,9 +4,11 @@
 #define QUORRIN_C_BUILDING 1
 #include "quorrin/quorrin.h"
 
+#include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <cstring>
+#include <exception>
+#include <initializer_list>
 #include <map>
 #include <new>
 #include <string>
@@ -76,17 +78,33 @@ int Succeed(qr_doc* doc) {
   return QR_OK;
 }
 
+// Records a failure without letting a second failure (no memory for the message) escape.
+int FailQuietly(qr_doc* doc, int code, const char* message) noexcept {
+  try {
+    return Fail(doc, code, message);
+  } catch (...) {
+    doc->errcode = code;
+    doc->errmsg.clear();
+    doc->errline = 0;
+    return code;
+  }
+}
+
 // Runs body, turning anything thrown into a result code on the handle.
 template <class Body>
-int Guard(qr_doc* doc, Body body) {
+int Guard(qr_doc* doc, Body body) noexcept {
   try {
     return body();
   } catch (const std::bad_alloc&) {
-    return Fail(doc, QR_NOMEM, "out of memory");
+    return FailQuietly(doc, QR_NOMEM, "out of memory");
   } catch (const std::exception& e) {
-    return Fail(doc, QR_ERROR, std::string("internal error: ") + e.what());
+    try {
+      return Fail(doc, QR_ERROR, std::string("internal error: ") + e.what());
+    } catch (...) {
+      return FailQuietly(doc, QR_ERROR, "internal error");
+    }
   } catch (...) {
-    return Fail(doc, QR_ERROR, "internal error");
+    return FailQuietly(doc, QR_ERROR, "internal error");
   }
 }
 
@@ -359,20 +377,22 @@ int qr_encoding(qr_doc* doc) { return doc == nullptr ? -1 : doc->encoding; }
 
 int qr_header_get(qr_doc* doc, qr_header* out) {
   if (doc == nullptr) return QR_MISUSE;
-  if (out == nullptr) return Fail(doc, QR_MISUSE, "no header to fill");
-  const TJGdata& jg = doc->jg;
-  *out = qr_header{};
-  out->bz = jg.Zusun ? 1 : 0;
-  out->utf8 = jg.MojiCode ? 1 : 0;
-  out->axis_angle = jg.Jikukaku;
-  for (int k = 0; k < 16; ++k) out->scales[k] = jg.LGrpScale[static_cast<std::size_t>(k)];
-  out->paper_width = jg.ZumenXsize;
-  out->paper_height = jg.ZumenYsize;
-  out->area[0] = jg.AreaX1, out->area[1] = jg.AreaY1, out->area[2] = jg.AreaX2, out->area[3] = jg.AreaY2;
-  out->group = jg.CurLGrp, out->layer = jg.CurLay, out->color = jg.CurCol;
-  out->line_type = jg.CurLtp, out->width = jg.CurWid, out->text_style = jg.CurMjs;
-  out->indicated_points = jg.IPointN;
-  return Succeed(doc);
+  return Guard(doc, [&]() -> int {
+    if (out == nullptr) return Fail(doc, QR_MISUSE, "no header to fill");
+    const TJGdata& jg = doc->jg;
+    *out = qr_header{};
+    out->bz = jg.Zusun ? 1 : 0;
+    out->utf8 = jg.MojiCode ? 1 : 0;
+    out->axis_angle = jg.Jikukaku;
+    for (int k = 0; k < 16; ++k) out->scales[k] = jg.LGrpScale[static_cast<std::size_t>(k)];
+    out->paper_width = jg.ZumenXsize;
+    out->paper_height = jg.ZumenYsize;
+    out->area[0] = jg.AreaX1, out->area[1] = jg.AreaY1, out->area[2] = jg.AreaX2, out->area[3] = jg.AreaY2;
+    out->group = jg.CurLGrp, out->layer = jg.CurLay, out->color = jg.CurCol;
+    out->line_type = jg.CurLtp, out->width = jg.CurWid, out->text_style = jg.CurMjs;
+    out->indicated_points = jg.IPointN;
+    return Succeed(doc);
+  });
 }
 
 const char* qr_drawing_file(qr_doc* doc) {
@@ -387,40 +407,43 @@ const char* qr_drawing_file(qr_doc* doc) {
 
 int qr_text_style_get(qr_doc* doc, int32_t n, qr_text_style* out) {
   if (doc == nullptr) return QR_MISUSE;
-  if (out == nullptr) return Fail(doc, QR_MISUSE, "no style to fill");
-  if (BadIndex(n, 1, 10)) return Fail(doc, QR_RANGE, "text style " + std::to_string(n) + " is outside 1..10");
-  const quorrin::TJwwMojisyu& m = doc->jg.Mojisyu[static_cast<std::size_t>(n)];
-  *out = {m.MjsW, m.MjsH, m.MjsD, m.MjsC};
-  return Succeed(doc);
+  return Guard(doc, [&]() -> int {
+    if (out == nullptr) return Fail(doc, QR_MISUSE, "no style to fill");
+    if (BadIndex(n, 1, 10)) return Fail(doc, QR_RANGE, "text style " + std::to_string(n) + " is outside 1..10");
+    const quorrin::TJwwMojisyu& m = doc->jg.Mojisyu[static_cast<std::size_t>(n)];
+    *out = {m.MjsW, m.MjsH, m.MjsD, m.MjsC};
+    return Succeed(doc);
+  });
 }
 
 int qr_indicated_point_get(qr_doc* doc, int32_t n, qr_indicated_point* out) {
   if (doc == nullptr) return QR_MISUSE;
-  if (out == nullptr) return Fail(doc, QR_MISUSE, "no point to fill");
-  if (BadIndex(n, 1, 99) || static_cast<std::size_t>(n) >= doc->jg.IPoints.size())
-    return Fail(doc, QR_RANGE, "indicated point " + std::to_string(n) + " is outside 1..99");
-  const quorrin::TJwwIndPoint& p = doc->jg.IPoints[static_cast<std::size_t>(n)];
-  *out = {p.flg ? 1 : 0, p.sta, p.x, p.y};
-  return Succeed(doc);
+  return Guard(doc, [&]() -> int {
+    if (out == nullptr) return Fail(doc, QR_MISUSE, "no point to fill");
+    if (BadIndex(n, 1, 99) || static_cast<std::size_t>(n) >= doc->jg.IPoints.size())
+      return Fail(doc, QR_RANGE, "indicated point " + std::to_string(n) + " is outside 1..99");
+    const quorrin::TJwwIndPoint& p = doc->jg.IPoints[static_cast<std::size_t>(n)];
+    *out = {p.flg ? 1 : 0, p.sta, p.x, p.y};
+    return Succeed(doc);
+  });
 }
 
 int qr_layer_state(qr_doc* doc, int32_t group, int32_t layer, int32_t* state) {
   if (doc == nullptr) return QR_MISUSE;
-  if (state == nullptr) return Fail(doc, QR_MISUSE, "no state to fill");
-  if (BadIndex(group, 0, 15) || layer > 15) return Fail(doc, QR_RANGE, "layer group or layer outside 0..15");
-  *state = layer < 0 ? doc->jg.LGrpStat[static_cast<std::size_t>(group)]
-                     : doc->jg.LayStat[static_cast<std::size_t>(group * 16 + layer)];
-  return Succeed(doc);
+  return Guard(doc, [&]() -> int {
+    if (state == nullptr) return Fail(doc, QR_MISUSE, "no state to fill");
+    if (BadIndex(group, 0, 15) || layer > 15) return Fail(doc, QR_RANGE, "layer group or layer outside 0..15");
+    *state = layer < 0 ? doc->jg.LGrpStat[static_cast<std::size_t>(group)]
+                       : doc->jg.LayStat[static_cast<std::size_t>(group * 16 + layer)];
+    return Succeed(doc);
+  });
 }
 
 const char* qr_layer_name(qr_doc* doc, int32_t group, int32_t layer) {
   if (doc == nullptr) return nullptr;
-  if (BadIndex(group, 0, 15) || layer > 15) {
-    Fail(doc, QR_RANGE, "layer group or layer outside 0..15");
-    return nullptr;
-  }
   const char* r = nullptr;
   Guard(doc, [&] {
+    if (BadIndex(group, 0, 15) || layer > 15) return Fail(doc, QR_RANGE, "layer group or layer outside 0..15");
     const std::u16string& name = layer < 0 ? doc->jg.LGrpName[static_cast<std::size_t>(group)]
                                            : doc->jg.LayName[static_cast<std::size_t>(group * 16 + layer)];
     r = Hand(doc, 11, group * 17 + layer + 1, quorrin::platform::ToUtf8(name));
@@ -448,26 +471,33 @@ int qr_entity_kind(qr_doc* doc, int32_t i) {
 
 int qr_attr_get(qr_doc* doc, int32_t i, qr_attr* out) {
   if (doc == nullptr) return QR_MISUSE;
-  if (out == nullptr) return Fail(doc, QR_MISUSE, "no attributes to fill");
-  int rc;
-  if (Entry(doc, i, QR_NONE, rc) == nullptr) return rc;
-  *out = ToC(*doc->jg.EntryAttr(i));
-  return Succeed(doc);
+  return Guard(doc, [&]() -> int {
+    if (out == nullptr) return Fail(doc, QR_MISUSE, "no attributes to fill");
+    int rc;
+    if (Entry(doc, i, QR_NONE, rc) == nullptr) return rc;
+    *out = ToC(*doc->jg.EntryAttr(i));
+    return Succeed(doc);
+  });
 }
 
-// Getters and setters share their checks: the handle, the pointer, the index and the kind.
+// Getters and setters share their checks (the handle, the pointer, the index and the kind) and run
+// inside Guard, which QR_END closes.
 #define QR_ACCESS(kindConst, ptr)                                        \
   if (doc == nullptr) return QR_MISUSE;                                  \
   if ((ptr) == nullptr) return Fail(doc, QR_MISUSE, "null pointer");     \
-  int rc;                                                                \
-  const quorrin::TJwwEntNo* e = Entry(doc, i, kindConst, rc);            \
-  if (e == nullptr) return rc;                                           \
-  TJGdata& jg = doc->jg;
+  return Guard(doc, [&]() -> int {                                       \
+    int rc;                                                              \
+    const quorrin::TJwwEntNo* e = Entry(doc, i, kindConst, rc);          \
+    if (e == nullptr) return rc;                                         \
+    TJGdata& jg = doc->jg;                                               \
+    (void)jg;
+#define QR_END });
 
 int qr_line_get(qr_doc* doc, int32_t i, qr_line* out) {
   QR_ACCESS(QR_LINE, out)
   *out = ToC(At(jg.EntLine, e->no));
   return Succeed(doc);
+  QR_END
 }
 
 int qr_circle_get(qr_doc* doc, int32_t i, qr_circle* out) {
@@ -475,6 +505,7 @@ int qr_circle_get(qr_doc* doc, int32_t i, qr_circle* out) {
   const auto& c = At(jg.EntCirc, e->no);
   *out = {ToC(c.att), c.cx, c.cy, c.cr};
   return Succeed(doc);
+  QR_END
 }
 
 int qr_arc_get(qr_doc* doc, int32_t i, qr_arc* out) {
@@ -482,6 +513,7 @@ int qr_arc_get(qr_doc* doc, int32_t i, qr_arc* out) {
   const auto& a = At(jg.EntArc, e->no);
   *out = {ToC(a.att), a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka};
   return Succeed(doc);
+  QR_END
 }
 
 int qr_point_get(qr_doc* doc, int32_t i, qr_point* out) {
@@ -489,6 +521,7 @@ int qr_point_get(qr_doc* doc, int32_t i, qr_point* out) {
   const auto& p = At(jg.EntPnt, e->no);
   *out = {ToC(p.att), p.px, p.py};
   return Succeed(doc);
+  QR_END
 }
 
 int qr_mark_get(qr_doc* doc, int32_t i, qr_mark* out) {
@@ -496,6 +529,7 @@ int qr_mark_get(qr_doc* doc, int32_t i, qr_mark* out) {
   const auto& m = At(jg.EntMark, e->no);
   *out = {ToC(m.att), m.px, m.py, m.bai, m.ang, m.cod};
   return Succeed(doc);
+  QR_END
 }
 
 int qr_solid_get(qr_doc* doc, int32_t i, qr_solid* out) {
@@ -512,6 +546,7 @@ int qr_solid_get(qr_doc* doc, int32_t i, qr_solid* out) {
     *out = {ToC(s.att), 4, s.Color, {s.x1, s.x2, s.x3, s.x4}, {s.y1, s.y2, s.y3, s.y4}};
   }
   return Succeed(doc);
+  QR_END
 }
 
 int qr_solid_arc_get(qr_doc* doc, int32_t i, qr_solid_arc* out) {
@@ -524,6 +559,7 @@ int qr_solid_arc_get(qr_doc* doc, int32_t i, qr_solid_arc* out) {
     *out = {ToC(s.att), e->yn - 12, s.Color, s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, 0, s.ri};
   }
   return Succeed(doc);
+  QR_END
 }
 
 int qr_block_get(qr_doc* doc, int32_t i, qr_block* out) {
@@ -531,12 +567,14 @@ int qr_block_get(qr_doc* doc, int32_t i, qr_block* out) {
   const auto& b = At(jg.EntBlk, e->no);
   *out = {ToC(b.att), b.px, b.py};
   return Succeed(doc);
+  QR_END
 }
 
 int qr_text_get(qr_doc* doc, int32_t i, qr_text* out) {
   QR_ACCESS(QR_TEXT, out)
   *out = ToC(At(jg.EntText, e->no));
   return Succeed(doc);
+  QR_END
 }
 
 int qr_dimension_get(qr_doc* doc, int32_t i, qr_dimension* out) {
@@ -544,6 +582,7 @@ int qr_dimension_get(qr_doc* doc, int32_t i, qr_dimension* out) {
   const auto& d = At(jg.EntDim, e->no);
   *out = {ToC(d.att), ToC(d.lin), ToC(d.txt)};
   return Succeed(doc);
+  QR_END
 }
 
 const char* qr_text_string(qr_doc* doc, int32_t i) {
@@ -620,6 +659,7 @@ int qr_attr_set(qr_doc* doc, int32_t i, const qr_attr* in) {
     d.txt.att = at;
   }
   return Succeed(doc);
+  QR_END
 }
 
 int qr_line_set(qr_doc* doc, int32_t i, const qr_line* in) {
@@ -628,6 +668,7 @@ int qr_line_set(qr_doc* doc, int32_t i, const qr_line* in) {
   Changed(doc);
   FromC(*in, At(jg.EntLine, e->no));
   return Succeed(doc);
+  QR_END
 }
 
 int qr_circle_set(qr_doc* doc, int32_t i, const qr_circle* in) {
@@ -638,6 +679,7 @@ int qr_circle_set(qr_doc* doc, int32_t i, const qr_circle* in) {
   c.att = FromC(in->attr);
   c.cx = in->cx, c.cy = in->cy, c.cr = in->r;
   return Succeed(doc);
+  QR_END
 }
 
 int qr_arc_set(qr_doc* doc, int32_t i, const qr_arc* in) {
@@ -648,6 +690,7 @@ int qr_arc_set(qr_doc* doc, int32_t i, const qr_arc* in) {
   a.att = FromC(in->attr);
   a.cx = in->cx, a.cy = in->cy, a.cr = in->r, a.sa = in->start, a.ea = in->end, a.he = in->flatness, a.ka = in->tilt;
   return Succeed(doc);
+  QR_END
 }
 
 int qr_point_set(qr_doc* doc, int32_t i, const qr_point* in) {
@@ -658,6 +701,7 @@ int qr_point_set(qr_doc* doc, int32_t i, const qr_point* in) {
   p.att = FromC(in->attr);
   p.px = in->x, p.py = in->y;
   return Succeed(doc);
+  QR_END
 }
 
 int qr_mark_set(qr_doc* doc, int32_t i, const qr_mark* in) {
@@ -668,6 +712,7 @@ int qr_mark_set(qr_doc* doc, int32_t i, const qr_mark* in) {
   m.att = FromC(in->attr);
   m.px = in->x, m.py = in->y, m.bai = in->size, m.ang = in->angle, m.cod = in->code;
   return Succeed(doc);
+  QR_END
 }
 
 int qr_text_set(qr_doc* doc, int32_t i, const qr_text* in) {
@@ -677,6 +722,7 @@ int qr_text_set(qr_doc* doc, int32_t i, const qr_text* in) {
   Changed(doc);
   FromC(*in, At(jg.EntText, e->no));
   return Succeed(doc);
+  QR_END
 }
 
 int qr_text_set_string(qr_doc* doc, int32_t i, const char* utf8) {
@@ -710,6 +756,7 @@ int qr_entity_delete(qr_doc* doc, int32_t i) {
   Changed(doc);
   jg.EntNo[static_cast<std::size_t>(i)].yn = 0;
   return Succeed(doc);
+  QR_END
 }
 
 int32_t qr_entity_protected(qr_doc* doc, int32_t i) {
@@ -722,50 +769,58 @@ int32_t qr_entity_protected(qr_doc* doc, int32_t i) {
 
 int qr_text_box(qr_doc* doc, int32_t i, int rule, double corners[8]) {
   if (doc == nullptr) return QR_MISUSE;
-  if (corners == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
-  if (BadRule(rule)) return Fail(doc, QR_RANGE, "span rule " + std::to_string(rule) + " is neither 0 nor 1");
-  int rc;
-  const TJwwEntText* t = TextOf(doc, i, rc);
-  if (t == nullptr) return rc;
-  double xs[4], ys[4];
-  quorrin::TextBoxCorners(*t, quorrin::TextBoxOf(doc->jg, *t, RuleOf(rule)), xs, ys);
-  for (int k = 0; k < 4; ++k) corners[2 * k] = xs[k], corners[2 * k + 1] = ys[k];
-  return Succeed(doc);
+  return Guard(doc, [&]() -> int {
+    if (corners == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
+    if (BadRule(rule)) return Fail(doc, QR_RANGE, "span rule " + std::to_string(rule) + " is neither 0 nor 1");
+    int rc;
+    const TJwwEntText* t = TextOf(doc, i, rc);
+    if (t == nullptr) return rc;
+    double xs[4], ys[4];
+    quorrin::TextBoxCorners(*t, quorrin::TextBoxOf(doc->jg, *t, RuleOf(rule)), xs, ys);
+    for (int k = 0; k < 4; ++k) corners[2 * k] = xs[k], corners[2 * k + 1] = ys[k];
+    return Succeed(doc);
+  });
 }
 
 int qr_text_set_base_point(qr_doc* doc, int32_t i, int32_t code, int rule) {
   if (doc == nullptr) return QR_MISUSE;
-  if (BadIndex(code, 0, 8)) return Fail(doc, QR_RANGE, "base-point code " + std::to_string(code) + " is outside 0..8");
-  if (BadRule(rule)) return Fail(doc, QR_RANGE, "span rule " + std::to_string(rule) + " is neither 0 nor 1");
-  int rc;
-  const quorrin::TJwwEntNo* e = Entry(doc, i, QR_TEXT, rc);
-  if (e == nullptr) return rc;
-  TJwwEntText& t = At(doc->jg.EntText, e->no);
-  if (quorrin::IsProtected(doc->jg, t.att))
-    return Fail(doc, QR_PROTECTED, "text " + std::to_string(i) + " lies on a protected layer group or layer");
-  Changed(doc);
-  if (t.cc != code) quorrin::MoveTextBasePoint(t, code, quorrin::TextBoxOf(doc->jg, t, RuleOf(rule)));
-  return Succeed(doc);
+  return Guard(doc, [&]() -> int {
+    if (BadIndex(code, 0, 8)) return Fail(doc, QR_RANGE, "base-point code " + std::to_string(code) + " is outside 0..8");
+    if (BadRule(rule)) return Fail(doc, QR_RANGE, "span rule " + std::to_string(rule) + " is neither 0 nor 1");
+    int rc;
+    const quorrin::TJwwEntNo* e = Entry(doc, i, QR_TEXT, rc);
+    if (e == nullptr) return rc;
+    TJwwEntText& t = At(doc->jg.EntText, e->no);
+    if (quorrin::IsProtected(doc->jg, t.att))
+      return Fail(doc, QR_PROTECTED, "text " + std::to_string(i) + " lies on a protected layer group or layer");
+    Changed(doc);
+    if (t.cc != code) quorrin::MoveTextBasePoint(t, code, quorrin::TextBoxOf(doc->jg, t, RuleOf(rule)));
+    return Succeed(doc);
+  });
 }
 
 int qr_flip_all(qr_doc* doc, int flip_type, int rule, int32_t* changed) {
   if (doc == nullptr) return QR_MISUSE;
-  if (BadIndex(flip_type, 0, 2)) return Fail(doc, QR_RANGE, "flip type " + std::to_string(flip_type) + " is outside 0..2");
-  if (BadRule(rule)) return Fail(doc, QR_RANGE, "span rule " + std::to_string(rule) + " is neither 0 nor 1");
-  Changed(doc);
-  const int32_t n = quorrin::FlipAllTexts(doc->jg, flip_type, RuleOf(rule));
-  if (changed != nullptr) *changed = n;
-  return Succeed(doc);
+  return Guard(doc, [&]() -> int {
+    if (BadIndex(flip_type, 0, 2)) return Fail(doc, QR_RANGE, "flip type " + std::to_string(flip_type) + " is outside 0..2");
+    if (BadRule(rule)) return Fail(doc, QR_RANGE, "span rule " + std::to_string(rule) + " is neither 0 nor 1");
+    Changed(doc);
+    const int32_t n = quorrin::FlipAllTexts(doc->jg, flip_type, RuleOf(rule));
+    if (changed != nullptr) *changed = n;
+    return Succeed(doc);
+  });
 }
 
 int qr_set_all(qr_doc* doc, int32_t code, int rule, int32_t* changed) {
   if (doc == nullptr) return QR_MISUSE;
-  if (BadIndex(code, 0, 8)) return Fail(doc, QR_RANGE, "base-point code " + std::to_string(code) + " is outside 0..8");
-  if (BadRule(rule)) return Fail(doc, QR_RANGE, "span rule " + std::to_string(rule) + " is neither 0 nor 1");
-  Changed(doc);
-  const int32_t n = quorrin::SetAllTexts(doc->jg, code, RuleOf(rule));
-  if (changed != nullptr) *changed = n;
-  return Succeed(doc);
+  return Guard(doc, [&]() -> int {
+    if (BadIndex(code, 0, 8)) return Fail(doc, QR_RANGE, "base-point code " + std::to_string(code) + " is outside 0..8");
+    if (BadRule(rule)) return Fail(doc, QR_RANGE, "span rule " + std::to_string(rule) + " is neither 0 nor 1");
+    Changed(doc);
+    const int32_t n = quorrin::SetAllTexts(doc->jg, code, RuleOf(rule));
+    if (changed != nullptr) *changed = n;
+    return Succeed(doc);
+  });
 }
 
 int32_t qr_mirrored_count(qr_doc* doc) { return doc == nullptr ? 0 : quorrin::MirroredTextCount(doc->jg); }
@@ -817,9 +872,13 @@ int qr_add_mark(qr_doc* doc, const qr_mark* in, int32_t* index) {
 int qr_add_solid(qr_doc* doc, const qr_solid* in, int32_t* index) {
   if (doc == nullptr) return QR_MISUSE;
   if (in == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
-  if (BadIndex(in->points, 2, 4)) return Fail(doc, QR_RANGE, "a solid has 2, 3 or 4 points");
-  for (int32_t k = 0; k < in->points; ++k)
-    if (AnyNotFinite({in->x[k], in->y[k]})) return NotFinite(doc);
+  const int rc = Guard(doc, [&] {
+    if (BadIndex(in->points, 2, 4)) return Fail(doc, QR_RANGE, "a solid has 2, 3 or 4 points");
+    for (int32_t k = 0; k < in->points; ++k)
+      if (AnyNotFinite({in->x[k], in->y[k]})) return NotFinite(doc);
+    return QR_OK;
+  });
+  if (rc != QR_OK) return rc;
   return Added(doc, index, [&] {
     TJGdata& jg = doc->jg;
     const TJwwEntAttr at = FromC(in->attr);
@@ -840,9 +899,14 @@ int qr_add_solid(qr_doc* doc, const qr_solid* in, int32_t* index) {
 int qr_add_text(qr_doc* doc, const qr_text* in, const char* font, const char* string, int32_t* index) {
   if (doc == nullptr) return QR_MISUSE;
   if (in == nullptr || string == nullptr) return Fail(doc, QR_MISUSE, "null pointer");
-  if (AnyNotFinite({in->width, in->height, in->spacing, in->x, in->y, in->dx, in->dy})) return NotFinite(doc);
-  if (BadIndex(in->kind, 0, 9)) return Fail(doc, QR_RANGE, "text kind " + std::to_string(in->kind) + " is outside 0..9");
-  if (BadIndex(in->code, 0, 8)) return Fail(doc, QR_RANGE, "base-point code " + std::to_string(in->code) + " is outside 0..8");
+  const int rc = Guard(doc, [&] {
+    if (AnyNotFinite({in->width, in->height, in->spacing, in->x, in->y, in->dx, in->dy})) return NotFinite(doc);
+    if (BadIndex(in->kind, 0, 9)) return Fail(doc, QR_RANGE, "text kind " + std::to_string(in->kind) + " is outside 0..9");
+    if (BadIndex(in->code, 0, 8))
+      return Fail(doc, QR_RANGE, "base-point code " + std::to_string(in->code) + " is outside 0..8");
+    return QR_OK;
+  });
+  if (rc != QR_OK) return rc;
   return Added(doc, index, [&] {
     TJGdata& jg = doc->jg;
     const int32_t before = jg.EntTextN;
