@@ -3,8 +3,8 @@
  *
  *   capi_test GOLDEN_DIR WORK_DIR [PLATFORM_BYTES]
  *
- * PLATFORM_BYTES, a comma-separated list of golden names, leaves out the byte comparison of those
- * inputs: their bytes depend on the C library's cosine (see tests/golden/README.md), and a build
+ * PLATFORM_BYTES, a comma-separated list of golden names (NAME or NAME.TYPE, TYPE lr, ud or both),
+ * leaves out the byte comparison of those inputs: their bytes depend on the C library's cosine (see tests/golden/README.md), and a build
  * whose C library rounds it otherwise names them; each one left out is reported.
  *
  * GOLDEN_DIR is tests/golden (inputs and quorrin-flip's expected outputs); WORK_DIR a writable folder.
@@ -178,7 +178,9 @@ static void FlipsLikeTheCommandLine(void) {
       }
       CHECK(expected != NULL, "no expected file for %s", names[n]);
       if (expected == NULL) continue;
-      if (PlatformBytes(names[n])) {
+      char key[256];
+      snprintf(key, sizeof key, "%s.%s", names[n], types[t]);
+      if (PlatformBytes(names[n]) || PlatformBytes(key)) {
         printf("left out: the bytes of %s %s (they depend on this platform's C library)\n", names[n], types[t]);
         free(expected);
         continue;
@@ -359,6 +361,9 @@ static void AddedEntitiesAreWritten(void) {
   CHECK(qr_add_line(doc, &dot, &index) == QR_INVALID && qr_entity_count(doc) == 7, "%s", qr_errmsg(doc));
   qr_text blank = text;
   CHECK(qr_add_text(doc, &blank, NULL, "  ", NULL) == QR_INVALID, "%s", qr_errmsg(doc));
+  qr_line infinite = {at, 0, 0, 0, 1.0 / 0.0, 0};
+  CHECK(qr_add_line(doc, &infinite, NULL) == QR_INVALID && qr_line_set(doc, 0, &infinite) == QR_INVALID, "%s",
+        qr_errmsg(doc));
   solid.points = 5;
   CHECK(qr_add_solid(doc, &solid, NULL) == QR_RANGE, "%s", qr_errmsg(doc));
   CHECK(qr_set_notice(doc, "\xE5\xAE\x8C\xE4\xBA\x86 done") == QR_OK, "%s", qr_errmsg(doc));  /* 完了 */

@@ -37,7 +37,7 @@ for dir in "$@"; do
     # rotated_90's bytes hold cos 90° as the C library rounds it (tests/golden/README.md), and the
     # 64-bit runtime rounds it otherwise than glibc and the 32-bit one: compared once util/'s own
     # correctly rounded functions are in.
-    6486) arch=x64; loader=$(command -v wine64 || echo /usr/lib/wine/wine64); platform_bytes=rotated_90 ;;
+    6486) arch=x64; loader=$(command -v wine64 || echo /usr/lib/wine/wine64); platform_bytes=rotated_90.lr,rotated_90.ud ;;
     *) bad "$dll: not an x86 or x64 DLL"; continue ;;
   esac
   others=$(objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p' | grep -viE '^(kernel32|msvcrt|user32|advapi32|ntdll|shell32|ws2_32)\.dll$' || true)
