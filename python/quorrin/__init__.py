@@ -358,6 +358,12 @@ class Document:
             self._check(_n.lib.qr_errcode(self._h))
         return _str(r)
 
+    def layer_state(self, group: int, layer: int = -1) -> int:
+        """The state the host passed for a layer group (layer -1) or a layer with REM #gn (0 when none)."""
+        state = ctypes.c_int32()
+        self._check(_n.lib.qr_layer_state(self._handle(), group, layer, ctypes.byref(state)))
+        return state.value
+
     def is_protected(self, group: int, layer: int) -> bool:
         """Whether entities on that group and layer are protected (REM #gn states)."""
         return bool(_n.lib.qr_layer_protected(self._handle(), group, layer))

@@ -64,6 +64,18 @@ class Entities(unittest.TestCase):
             self.assertEqual([e.shape for e in doc.entities if isinstance(e, quorrin.SolidArc)], ["sc", "se", "so", "sg"])
             self.assertEqual(doc[11].points, [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)])
 
+    def test_protected_layers(self):
+        data = ("lg1 21\r\nly0 11\r\nlg0\r\nly0\r\ncn0 4 5 1 1\r\nch 10 20 1 0 \"A\r\n"
+                "lg1\r\nly0\r\nch 10 20 1 0 \"B\r\n").encode()
+        with quorrin.read_bytes(data) as doc:
+            self.assertEqual((doc.layer_state(1), doc.layer_state(1, 0), doc.layer_state(0, 0)), (21, 11, 0))
+            self.assertEqual([doc.is_entity_protected(t.index) for t in doc.texts], [False, True])
+            self.assertEqual(doc.flip("lr"), 1)
+            with self.assertRaises(quorrin.QuorrinError) as caught:
+                doc[1].set_base_point("centre")
+            self.assertEqual(caught.exception.code, 7)
+            self.assertNotIn('"B', doc.to_bytes().decode("cp932"))
+
     def test_ten_text_kinds_and_header(self):
         with quorrin.read(GOLDEN / "host_bz.txt") as doc:
             header = doc.header

@@ -10,11 +10,22 @@
  * GOLDEN_DIR is tests/golden (inputs and quorrin-flip's expected outputs); WORK_DIR a writable folder.
  * Prints one line per failed check and "capi_test: N checks, 0 failed" at the end; exits 1 on failure. */
 #include <math.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "quorrin/quorrin.h"
+
+/* The structures' layout is part of the interface: Python's ctypes (python/quorrin/_native.py) and
+ * any other binding lay them out with the platform's C rules, which give doubles 8-byte alignment on
+ * every target we build (Linux x86-64, 32-bit and 64-bit Windows). */
+_Static_assert(offsetof(qr_circle, cx) == 32, "qr_circle");
+_Static_assert(offsetof(qr_mark, code) == 64 && sizeof(qr_mark) == 72, "qr_mark");
+_Static_assert(offsetof(qr_text, width) == 40 && sizeof(qr_text) == 96, "qr_text");
+_Static_assert(offsetof(qr_solid, x) == 40 && sizeof(qr_solid) == 104, "qr_solid");
+_Static_assert(offsetof(qr_dimension, text) == 96 && sizeof(qr_dimension) == 192, "qr_dimension");
+_Static_assert(offsetof(qr_header, axis_angle) == 8 && sizeof(qr_header) == 224, "qr_header");
 
 static int g_checks = 0;
 static int g_failed = 0;
