@@ -646,7 +646,6 @@ int qr_text_bytes(qr_doc* doc, int32_t i, const char** bytes, size_t* size) {
 
 int qr_attr_set(qr_doc* doc, int32_t i, const qr_attr* in) {
   QR_ACCESS(QR_NONE, in)
-  (void)jg;
   Changed(doc);
   const TJwwEntAttr at = FromC(*in);
   // EntryAttr hands out a const view; the record itself is the caller's to change.
