@@ -16,6 +16,9 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
+stage "Python package: wheel installed into a new virtual environment, its tests and the example transforms"
+bash scripts/test-python.sh build/release
+
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
@@ -27,6 +30,13 @@ bash scripts/check-sanitize-flags.sh clang++
 stage "Windows cross build (mingw-w64)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
+
+stage "Windows 64-bit cross build of the C interface (mingw-w64 x86-64): quorrin.dll, its C test program, the win_amd64 wheel"
+cmake --preset windows64 >/dev/null
+cmake --build --preset windows64 -j "$jobs"
+
+stage "the C interface's DLLs under Wine: a C program calls every function (32-bit, 64-bit)"
+bash tests/wine/capi.sh build/windows build/windows64
 
 if [ -f tests/wine/run.sh ]; then
   stage "Windows program under Wine"
