@@ -12,8 +12,10 @@
       every kind in each of them, each text's string naming its group and layer
   hostcheck.py seeded WHAT SEED DUMP   (SEED: seed or seedlayers)
       the host stored every seeded text as seeded: code, point, direction, size, group and layer;
-      its length is the one the host measures (full-width w + d, half-width half that, no spacing
-      after the last)
+      its length is the one the host measures (host_span: full-width w + d, half-width half that,
+      no spacing after the last, special sequences such as "^u2" counted the host's way)
+  hostcheck.py special WHAT DUMP
+      every text of the dump has the length the host measures (host_span), special sequences and all
   hostcheck.py states WHAT DUMP SPEC...
       the dump (taken with REM #gn) shows the layer-group scales and states SPEC names: "hs=100,50"
       (the first scales), "lg3=31", "ly1=01" (group 0's layer 1), "ly3.2=31" (group 3's layer 2)
@@ -153,6 +155,87 @@ def span(s, w, d):
     return total
 
 
+# The host's count of a text, in half-width units (a full-width character 2, a half-width one 1), as
+# 7.11 gives it: measured with tests/host/special.sh on the trials of tests/host/special.py
+# (tests/data/host_special) and on the host's own sky-factor table, every text to 1e-12. The host
+# draws some "^" sequences in its own way and counts them so. "^" followed by:
+#   ! # % & * - / \ _      counts 0, anywhere;
+#   c d u                  with a character after it: that character counts 1 (drawn small: centred,
+#                          superscript, subscript), whatever its width; the two marks count 0;
+#   b n o B O              not first, with a character after it that is not "^": the marks and that
+#                          character count 0;
+#   $                      not first, with a digit after it: the marks and the digit count 0;
+#   w                      not first, with a half-width character after it that is not "^": the
+#                          marks and up to two following half-width items count 0 (an item is a
+#                          character, or "^c"/"^d"/"^u" with the character after it); "^w^" at the
+#                          very end counts 0 too;
+# any other "^" counts 1 and the character after it is read anew ("^^u2" is "^" and "^u2").
+# At the end of the text, after at least one character: "^m" counts 0; then "^1" … "^9" counts 0,
+# and when the bytes before it number N + 2 or more, N more units come off the count of the rest.
+# Length: n units of (w + d) / 2, less d when the n-th byte of the text (CP932, special marks
+# included) ends a double-byte character, else d / 2; 0 for n = 0.
+ZERO_AFTER_CARET = set("!#%&*-/\\_")
+
+
+def _units(c):
+    return 1 if is_half_width(c) else 2
+
+
+def host_count(s):
+    """The host's count of s in half-width units."""
+    if len(s) >= 3 and s.endswith("^m"):
+        s = s[:-2]
+    if len(s) >= 3 and s[-2] == "^" and s[-1] in "123456789":
+        rest, back = s[:-2], int(s[-1])
+        n = _scan(rest)
+        return max(0, n - back) if len(rest.encode("cp932")) - back >= 2 else n
+    return _scan(s)
+
+
+def _scan(s):
+    n, i, end = 0, 0, len(s)
+    while i < end:
+        if s[i] == "^" and i + 1 < end:
+            x = s[i + 1]
+            after = s[i + 2] if i + 2 < end else None
+            if x in ZERO_AFTER_CARET:
+                i += 2
+                continue
+            if x in "cdu" and after is not None:
+                n, i = n + 1, i + 3
+                continue
+            if i > 0 and x in "bnoBO" and after is not None and after != "^":
+                i += 3
+                continue
+            if i > 0 and x == "$" and after is not None and after in "0123456789":
+                i += 3
+                continue
+            if i > 0 and x == "w" and after == "^" and i + 3 == end:
+                i += 3
+                continue
+            if i > 0 and x == "w" and after is not None and after != "^" and _units(after) == 1:
+                j, items = i + 2, 0
+                while j < end and items < 2 and _units(s[j]) == 1:
+                    j += 3 if s[j] == "^" and j + 2 < end and s[j + 1] in "cdu" else 1
+                    items += 1
+                i = j
+                continue
+        n, i = n + _units(s[i]), i + 1
+    return n
+
+
+def host_span(s, w, d):
+    """The length the host gives a text of characters w wide with gaps d (its direction vector's)."""
+    n = host_count(s)
+    if n == 0:
+        return 0.0
+    kinds = []
+    for c in s:
+        kinds += ["half"] if _units(c) == 1 else ["lead", "trail"]
+    last_gap = d if n <= len(kinds) and kinds[n - 1] == "trail" else d / 2
+    return n * (w + d) / 2 - last_gap
+
+
 def keyed(texts):
     """Texts by (kind, string, group, layer, n-th of these): the host keeps equal strings in their
     order. A text copied to another layer is another key."""
@@ -249,6 +332,14 @@ SEED_ROWS = [
     ("ch", 0, 10, None),
     ("ch", 15, (5.0, 8.0, 1.5), "h{}幅違"),
     ("ch", 135, (7.0, 5.0, 0.5), "k{}斜左"),
+    # Texts with the host's special sequences, which it counts its own way (host_span), and texts of
+    # blanks only, which carry no ink but must be handed back all the same.
+    ("ch", 0, (6.0, 6.0, 0.5), ["m^u2 area", "H^d2O water", "^c1 circled", "AB^mCD", "X^^Y", "^w10abc", "扇形面積^1",
+                                "三角形 No.^3", "水平円射影面積^8"]),
+    ("ch", (30, 90, 180, 270, 45, 135, 225, 315, 15), (6.0, 6.0, 0.5),
+     ["AB^b12", "全角^c文字", "AB^w12CD", "AB^$12", "AB^!12", "AB12^2", "^u全角", "AB^^u12", "全^c1角"]),
+    ("ch", (0, 0, 0, 30, 90, 180, 0, 270, 0), (6.0, 6.0, 1.0),
+     ["　　", "  ", " ", "　", "　 　", "   ", "　　　", " 　", "　　　　"]),
 ] + [
     # Every other kind a transform may hand the host, each code at its own angle.
     (kind, tuple((45 * c + 15 * r) % 360 for c in range(9)), (6.0, 6.0, 1.0), pattern)
@@ -259,7 +350,7 @@ TYPE_SIZE = [2, 2.5, 3, 4, 5, 6, 7, 8, 9, 10]
 TYPE_GAP = [0, 0, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 1]
 
 
-def seed_texts(rows=SEED_ROWS, place=None, origin=(60, 555), column=90, row_step=29):
+def seed_texts(rows=SEED_ROWS, place=None, origin=(60, 563), column=90, row_step=25):
     """(code, kind, x, y, ux, uy, text type, w, h, d, string, place) for every seeded text, paper mm.
     place is the (group, layer) the texts are seeded on, None for the host's current layer."""
     out = []
@@ -270,6 +361,8 @@ def seed_texts(rows=SEED_ROWS, place=None, origin=(60, 555), column=90, row_step
             if pattern is None:
                 # Half-width only and full-width only, alternately.
                 s = "HALF{}x".format(c) if c % 2 == 0 else "全角" + "０１２３４５６７８"[c]
+            elif isinstance(pattern, list):
+                s = pattern[c]
             else:
                 s = pattern.format(c)
             if place is not None:
@@ -280,7 +373,7 @@ def seed_texts(rows=SEED_ROWS, place=None, origin=(60, 555), column=90, row_step
                 d = TYPE_GAP[ctype - 1]
             else:
                 w, h, d = size
-            length = span(s, w, d)
+            length = host_span(s, w, d)
             turn = angle[c] if isinstance(angle, tuple) else angle
             ux, uy = round(math.cos(math.radians(turn)), 15), round(math.sin(math.radians(turn)), 15)
             nx, ny = -uy, ux
@@ -363,7 +456,7 @@ def check_seeded(what, seed, dump_path):
         length = math.hypot(t.dx, t.dy)
         worst["point"] = max(worst["point"], math.hypot(t.x - x, t.y - y))
         worst["angle"] = max(worst["angle"], angle_between(math.atan2(t.dy, t.dx), math.atan2(uy, ux)))
-        worst["length"] = max(worst["length"], abs(length - span(s, w, d)))
+        worst["length"] = max(worst["length"], abs(length - host_span(s, w, d)))
         if t.code != code or t.ctype != ctype or (t.w, t.h, t.d) != (w, h, d):
             problems.append("{}: code {} type {} size {} {} {}".format(s, t.code, t.ctype, t.w, t.h, t.d))
         if place is not None and (t.group, t.layer) != place:
@@ -378,8 +471,22 @@ def check_seeded(what, seed, dump_path):
                  "{}: at the seeded points and angles (off at most {:.3g} mm and {:.3g} rad)"
                  .format(what, worst["point"], worst["angle"]))
     report.check(worst["length"] <= 1e-9,
-                 "{}: every length |dx, dy| is the sum of the character widths and gaps (off at most {:.3g} mm)"
-                 .format(what, worst["length"]))
+                 "{}: every length |dx, dy| is the host's count of the characters (special sequences its own way) "
+                 "in widths and gaps (off at most {:.3g} mm)".format(what, worst["length"]))
+    return report.failed
+
+
+def check_special(what, dump_path):
+    """Every text of a drawing the host handed over has the length host_span gives it."""
+    report = Report()
+    dump = parse(dump_path)
+    off = [t.s for t in dump.texts if abs(math.hypot(t.dx, t.dy) - host_span(t.s, t.w, t.d) * t.scale)
+           > 1e-9 * max(1.0, math.hypot(t.dx, t.dy))]
+    special = sum(1 for t in dump.texts if abs(host_span(t.s, t.w, t.d) - span(t.s, t.w, t.d)) > 1e-9)
+    blank = sum(1 for t in dump.texts if not t.s.strip(" \u3000"))
+    report.check(not off, "{}: every length |dx, dy| of the {} texts is the host's count ({} counted their own way, "
+                 "{} of blanks only){}".format(what, len(dump.texts), special, blank,
+                                               "" if not off else " (not {})".format(off[:5])))
     return report.failed
 
 
@@ -452,6 +559,13 @@ def check_moved(what, how, before_path, out_path, after_path):
     _, ko = same_texts(report, what, before, out, "the dump before" + (" that are editable" if kept else ""),
                        "our output", only=editable)
     common = [k for k in editable if k in ka and k in ko]
+    blanks = [k for k in editable if not kb[k].s.strip(" \u3000")]
+    if blanks:
+        lost = [k for k in blanks if k not in ko or k not in ka]
+        report.check(not lost and len(after.texts) == len(before.texts),
+                     "{}: the {} texts of blanks only are in our output and in the drawing after ({} texts before, "
+                     "{} after){}".format(what, len(blanks), len(before.texts), len(after.texts),
+                                          "" if not lost else " (lost {})".format([k[1] for k in lost])))
     if kept or before.group_states or before.layer_states:
         changed = [k for k in kept if k in ka and fingerprint(ka[k]) != fingerprint(kb[k])]
         report.check(not changed, "{}: the {} texts on protected groups and layers are exactly as they were{}".format(
@@ -527,6 +641,8 @@ if __name__ == "__main__":
         sys.exit(0)
     if args[:1] == ["seeded"] and len(args) == 4 and args[2] in SEEDS:
         sys.exit(1 if check_seeded(*args[1:]) else 0)
+    if args[:1] == ["special"] and len(args) == 3:
+        sys.exit(1 if check_special(args[1], args[2]) else 0)
     if args[:1] == ["states"] and len(args) >= 4:
         sys.exit(1 if check_states(args[1], args[2], args[3:]) else 0)
     if args[:1] == ["same"] and len(args) >= 4:

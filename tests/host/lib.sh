@@ -429,14 +429,17 @@ run_ours() {
   fi
   cp "$C/$folder/JWC_TEMP.TXT" "$out"
   poll 120 bar_is over || { bad "$what: the host did not finish reading"; return 0; }
-  if [ "$answer" != window ]; then
-    # quorrin-flip --host ends its output with a notice, which the host shows in its label.
-    if message_shown; then
-      cp "$WORK/label.png" "$WORK/shots/$tag-notice.png"
-      ok "$what: the host shows our notice ($WORK/shots/$tag-notice.png: $(LC_ALL=C grep -a '^h#' "$out" | iconv -f CP932 -t UTF-8 | tr -d '\r'))"
-    else
-      bad "$what: no notice in the host's label"
-    fi
+  # quorrin-flip --host and the window's OK end the output with a notice, which the host shows in its
+  # label.
+  local notice
+  notice=$(LC_ALL=C grep -a '^h#' "$out" | iconv -f CP932 -t UTF-8 | tr -d '\r')
+  if [ -z "$notice" ]; then
+    bad "$what: our output ends with no notice (h#)"
+  elif message_shown; then
+    cp "$WORK/label.png" "$WORK/shots/$tag-notice.png"
+    ok "$what: the host shows our notice ($WORK/shots/$tag-notice.png: $notice)"
+  else
+    bad "$what: no notice in the host's label ($notice)"
   fi
   dump "$dumpname" "$after" || return 0
   LAST_DUMP=$after

@@ -20,7 +20,7 @@
 # Usage: tests/host/run.sh HOST_DIR WINDOWS_BUILD_DIR
 #   HOST_DIR: the host's program folder (holds Jw_win.exe); WINDOWS_BUILD_DIR: after
 #   cmake --preset windows && cmake --build --preset windows. Ends with "N passed, M failed".
-#   HOST_PARTS="1-200 1-1 layers" (the default) names the drawings to run, for trying one alone.
+#   HOST_PARTS="1-200 1-1 layers sky" (the default) names the drawings to run, for trying one alone.
 set -euo pipefail
 
 usage="usage: tests/host/run.sh HOST_DIR WINDOWS_BUILD_DIR"
@@ -251,7 +251,21 @@ layer_drawing() {
   checked same "layers: the display-only and the hidden layer's texts" "$all_seeded" "$last" 0.1 0.2
 }
 
-parts=" ${HOST_PARTS:-1-200 1-1 layers} "
+# ---- the host's own sky-factor table (1/200): texts ending in "^1", "^3", "^8", "mm^u2", and two texts
+# of ideographic spaces only, as a user's drawing has them ---------------------------------------
+sky_drawing() {
+  session_start sky 天空率表.jww 'C:\jww\天空率表.jww' || return 0
+  dump dump "$RUNS/00-opened.txt" || return 0
+  LAST_DUMP="$RUNS/00-opened.txt"
+  take_idle_label || { bad "sky: no 未実行 box in the label after a dump"; return 0; }
+  grab_drawing "$WORK/shots/sky-opened.png"
+  LAST_SHOT="$WORK/shots/sky-opened.png"
+  checked special "sky: opened" "$LAST_DUMP"
+  every_batch_file sky
+  run_ours "sky Quorrin_Set.bat button 5" "$APP_FOLDER" Quorrin_Set.bat 4 dump button:5
+}
+
+parts=" ${HOST_PARTS:-1-200 1-1 layers sky} "
 [[ $parts == *" 1-200 "* ]] && sample_drawing
 # A new drawing with a title frame's lines and a note in the label's strip: every notice is read there.
 [[ $parts == *" 1-1 "* ]] && session_start 1-1 無題 && seed_and_dump 1-1 seed ink && {
@@ -270,9 +284,10 @@ parts=" ${HOST_PARTS:-1-200 1-1 layers} "
   run_refused "1-1 Quorrin_LR.bat in C:\\$BLANK_FOLDER" "$BLANK_FOLDER" Quorrin_LR.bat idle
 }
 [[ $parts == *" layers "* ]] && layer_drawing
+[[ $parts == *" sky "* ]] && sky_drawing
 
 echo
-echo "screenshots: $WORK/shots; exchange files: $WORK/1-200, $WORK/1-1, $WORK/layers"
+echo "screenshots: $WORK/shots; exchange files: $WORK/1-200, $WORK/1-1, $WORK/layers, $WORK/sky"
 echo "took $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -15,7 +15,7 @@
       host's own length |dx, dy| (a file headed by "hd"): if the host's box runs from the point of
       code 0 along the vector for the vector's length, the ink stays where it was
   special.py check DUMP...
-      every text's length in the dumps against the rule found (host_span below)
+      every text's length in the dumps against the rule found (hostcheck.host_span)
   special.py count DUMP OUT
       every text of a dump of code-2 texts back at code 0, moved by the fixed-pitch count instead
 """
@@ -162,93 +162,12 @@ def boxes(dump_path, out_path, by_count=False):
         f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
 
 
-# ---- the rule found ---------------------------------------------------------------------------
-# The host's count of a text, in half-width units (a full-width character 2, a half-width one 1), as
-# 7.11 gives it (measured on the trials above and on the host's own sky-factor table, every text to
-# 1e-12). "^" followed by:
-#   ! # % & * - / \ _      counts 0, anywhere;
-#   c d u                  with a character after it: that character counts 1 (drawn small: centred,
-#                          superscript, subscript), whatever its width; the two marks count 0;
-#   b n o B O              not first, with a character after it that is not "^": the marks and that
-#                          character count 0;
-#   $                      not first, with a digit after it: the marks and the digit count 0;
-#   w                      not first, with a half-width character after it that is not "^": the
-#                          marks and up to two following half-width items count 0 (an item is a
-#                          character, or "^c"/"^d"/"^u" with the character after it); "^w^" at the
-#                          very end counts 0 too;
-# any other "^" counts 1 and the character after it is read anew ("^^u2" is "^" and "^u2").
-# At the end of the text, after at least one character: "^m" counts 0; then "^1" … "^9" counts 0,
-# and when the bytes before it number N + 2 or more, N more units come off the count of the rest.
-# Length: n units of (w + d) / 2, less d when the n-th byte of the text (CP932, special marks
-# included) ends a double-byte character, else d / 2; 0 for n = 0.
-ZERO_AFTER_CARET = set("!#%&*-/\\_")
-
-
-def _units(c):
-    return 1 if hostcheck.is_half_width(c) else 2
-
-
-def host_count(s):
-    """The host's count of s in half-width units."""
-    if len(s) >= 3 and s.endswith("^m"):
-        s = s[:-2]
-    if len(s) >= 3 and s[-2] == "^" and s[-1] in "123456789":
-        rest, back = s[:-2], int(s[-1])
-        n = _scan(rest)
-        return max(0, n - back) if len(rest.encode("cp932")) - back >= 2 else n
-    return _scan(s)
-
-
-def _scan(s):
-    n, i, end = 0, 0, len(s)
-    while i < end:
-        if s[i] == "^" and i + 1 < end:
-            x = s[i + 1]
-            after = s[i + 2] if i + 2 < end else None
-            if x in ZERO_AFTER_CARET:
-                i += 2
-                continue
-            if x in "cdu" and after is not None:
-                n, i = n + 1, i + 3
-                continue
-            if i > 0 and x in "bnoBO" and after is not None and after != "^":
-                i += 3
-                continue
-            if i > 0 and x == "$" and after is not None and after in "0123456789":
-                i += 3
-                continue
-            if i > 0 and x == "w" and after == "^" and i + 3 == end:
-                i += 3
-                continue
-            if i > 0 and x == "w" and after is not None and after != "^" and _units(after) == 1:
-                j, items = i + 2, 0
-                while j < end and items < 2 and _units(s[j]) == 1:
-                    j += 3 if s[j] == "^" and j + 2 < end and s[j + 1] in "cdu" else 1
-                    items += 1
-                i = j
-                continue
-        n, i = n + _units(s[i]), i + 1
-    return n
-
-
-def host_span(s, w, d):
-    """The length the host gives a text of characters w wide with gaps d (its direction vector's)."""
-    n = host_count(s)
-    if n == 0:
-        return 0.0
-    kinds = []
-    for c in s:
-        kinds += ["half"] if _units(c) == 1 else ["lead", "trail"]
-    last_gap = d if n <= len(kinds) and kinds[n - 1] == "trail" else d / 2
-    return n * (w + d) / 2 - last_gap
-
-
 def check(paths):
     total = missed = 0
     for path in paths:
         for t in hostcheck.parse(path).texts:
             total += 1
-            host, rule = math.hypot(t.dx, t.dy), host_span(t.s, t.w, t.d)
+            host, rule = math.hypot(t.dx, t.dy), hostcheck.host_span(t.s, t.w, t.d)
             if abs(host - rule) > 1e-9 * max(1.0, host):
                 missed += 1
                 print("  differs: {} {:g} {:g} {:g}: host {!r}, rule {!r}".format(show(t.s), t.w, t.h, t.d, host, rule))

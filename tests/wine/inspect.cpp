@@ -10,7 +10,11 @@
 //   inspect focus                    class and text of the focused window; "none" unless the
 //                                    main window is the foreground window
 //   inspect version FILE             the version record of FILE
-// Exit code 0 on success, 1 when the window is not there (or the deadline passed), 2 on bad usage.
+//   inspect start DIR COMMAND_LINE   start COMMAND_LINE as it stands (CreateProcess, no quoting of
+//                                    ours) with DIR as the current folder, as a host starts a
+//                                    transform; wait for it and return its exit code
+// Exit code 0 on success, 1 when the window is not there (or the deadline passed), 2 on bad usage;
+// start: the started program's exit code, 3 when it could not be started.
 #include <windows.h>
 
 #include <cstdio>
@@ -209,6 +213,19 @@ int Version(const std::wstring& file) {
   return 0;
 }
 
+int Start(const std::wstring& dir, std::wstring commandLine) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) return 3;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 3;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -216,6 +233,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring cmd = argv[1];
   if (cmd == L"wait" && argc == 3) return Wait(_wtoi(argv[2]));
   if (cmd == L"version" && argc == 3) return Version(argv[2]);
+  if (cmd == L"start" && argc == 4) return Start(argv[2], argv[3]);
 
   HWND h = MainWindow();
   if (!h) return 1;

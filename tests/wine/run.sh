@@ -98,9 +98,12 @@ run_tests unit-tests "$TESTS_BUILD/tests/quorrin_tests.exe" \
 run_tests window-tests "$TESTS_BUILD/tests/headless/quorrin_window_tests.exe"
 
 echo "reference output of quorrin-flip.exe for each flip type"
+# With --host as the batch files run it: the flip and the host's notice, which the window's OK
+# leaves too.
 cp "$FIXTURE" "$WORK/ref/JWC_TEMP.TXT"
 for t in lr ud both; do
   (cd "$WORK/ref" && timeout 60 wine "$FLIP" --type "$t" --output "$t.txt" JWC_TEMP.TXT >/dev/null)
+  (cd "$WORK/ref" && timeout 60 wine "$FLIP" --host --type "$t" --output "host-$t.txt" JWC_TEMP.TXT >/dev/null)
 done
 cmp -s "$WORK/ref/lr.txt" "$FIXTURE" && { echo "quorrin-flip changed nothing: the fixture is wrong" >&2; exit 1; }
 
@@ -183,7 +186,8 @@ fresh_app
 if start_app; then
   keys Return
   wait_exit "Enter"
-  expect_file "Enter: the exchange file holds what quorrin-flip --type lr writes" "$WORK/app/JWC_TEMP.TXT" "$WORK/ref/lr.txt"
+  cp "$WORK/app/JWC_TEMP.TXT" "$WORK/ref/window-lr.txt"
+  expect_file "Enter: the exchange file holds what quorrin-flip --host --type lr writes" "$WORK/app/JWC_TEMP.TXT" "$WORK/ref/host-lr.txt"
   expect_bytes "Enter: settings file (UTF-8 with its mark, CR LF)" "$WORK/app/Quorrin.dat" "${BOM}50"$'\r\n'"50"$'\r\n'"0"$'\r\n'
 fi
 
@@ -195,7 +199,7 @@ if start_app; then
   import -window root -crop "${W}x${H}+${L}+${T}" +repage "$WORK/shots/stored-place.png"
   keys alt+y
   wait_exit "Alt+Y"
-  expect_file "Alt+Y: the exchange file holds what quorrin-flip --type both writes" "$WORK/app/JWC_TEMP.TXT" "$WORK/ref/both.txt"
+  expect_file "Alt+Y: the exchange file holds what quorrin-flip --host --type both writes" "$WORK/app/JWC_TEMP.TXT" "$WORK/ref/host-both.txt"
   expect_bytes "Alt+Y: settings keep place and type" "$WORK/app/Quorrin.dat" "${BOM}300"$'\r\n'"200"$'\r\n'"2"$'\r\n'
 fi
 
@@ -206,7 +210,7 @@ if start_app; then
   poll 10 checks_are 010 || bad "Alt+E, Down: checks $(inspect checks)"
   keys Return
   wait_exit "Down, Enter"
-  expect_file "Down, Enter: the exchange file holds what quorrin-flip --type ud writes" "$WORK/app/JWC_TEMP.TXT" "$WORK/ref/ud.txt"
+  expect_file "Down, Enter: the exchange file holds what quorrin-flip --host --type ud writes" "$WORK/app/JWC_TEMP.TXT" "$WORK/ref/host-ud.txt"
   expect_bytes "Down, Enter: the settings file stores type 1" "$WORK/app/Quorrin.dat" "${BOM}50"$'\r\n'"50"$'\r\n'"1"$'\r\n'
 fi
 
@@ -253,8 +257,6 @@ bat_ref() {  # bat_ref NAME ARGS...: quorrin-flip.exe's own output for ARGS into
   cp "$FIXTURE" "$WORK/ref/host.txt"
   (cd "$WORK/ref" && timeout 60 wine "$FLIP" "${@:2}" --output "$1.txt" host.txt >/dev/null 2>&1) || true
 }
-bat_ref host-lr --host --type lr
-bat_ref host-ud --host --type ud
 bat_ref host-set-2 --host --set 2
 bat_ref host-set-6 --host --set 6
 bat_run Quorrin_LR.bat
@@ -267,12 +269,70 @@ bat_run Quorrin_Set.bat
 expect_file "Quorrin_Set.bat, a click in the drawing: the host's file stays" "$WORK/bat/JWC_TEMP.TXT" "$FIXTURE"
 bat_run Quorrin_Click.bat 2
 expect_file "Quorrin_Click.bat, right click (2): up-down" "$WORK/bat/JWC_TEMP.TXT" "$WORK/ref/host-ud.txt"
-if head -c "$(stat -c %s "$WORK/ref/lr.txt")" "$WORK/ref/host-lr.txt" | cmp -s - "$WORK/ref/lr.txt" &&
-  [ "$(tail -n 1 "$WORK/ref/host-lr.txt" | head -c 10)" == "h#Quorrin " ]; then
-  ok "--host: the output without it, then the host's notice"
+# On a file the host wrote, whose directions carry the host's own lengths, --host adds the notice and
+# nothing else (on the fixture, whose directions are unit vectors, the host's length wins).
+cp "$SRC/tests/data/host/nobz-host-in.txt" "$WORK/ref/written.txt"
+(cd "$WORK/ref" && timeout 60 wine "$FLIP" --type lr --output written-lr.txt written.txt >/dev/null 2>&1 &&
+  timeout 60 wine "$FLIP" --host --type lr --output written-host-lr.txt written.txt >/dev/null 2>&1) || true
+if [ -s "$WORK/ref/written-lr.txt" ] && ! cmp -s "$WORK/ref/written-lr.txt" "$WORK/ref/written.txt" &&
+  head -c "$(stat -c %s "$WORK/ref/written-lr.txt")" "$WORK/ref/written-host-lr.txt" | cmp -s - "$WORK/ref/written-lr.txt" &&
+  [ "$(tail -n 1 "$WORK/ref/written-host-lr.txt" | head -c 10)" == "h#Quorrin " ]; then
+  ok "--host on a file the host wrote: the output without it, then the host's notice"
 else
-  bad "--host: $WORK/ref/host-lr.txt is not $WORK/ref/lr.txt and a notice"
+  bad "--host: $WORK/ref/written-host-lr.txt is not $WORK/ref/written-lr.txt and a notice"
 fi
+
+echo "folders whose name holds a blank, the batch files started as Jw_cad 10.x starts them"
+# 10.x starts a transform through cmd with the batch file's full path in double quotes, in the batch
+# file's own folder (#cd); 7.x cannot start one from such a folder at all (tests/host/README.md). The
+# ZIP's files go to a folder named with a blank (and one named in Japanese with a blank); every batch
+# file must write what it writes from a folder without one, and the window must come up and read the
+# exchange file beside it.
+window_ref="$WORK/ref/window-lr.txt"  # what Enter left in the window's folder, above
+zip="$BUILD/Quorrin-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")-win32.zip"
+for name in "Quorrin Tools" "Quorrin 外部変形"; do
+  dir="$WINEPREFIX/drive_c/$name"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  python3 -c 'import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+for n in z.namelist():
+    if n.startswith("Quorrin/") and not n.endswith("/"):
+        open(sys.argv[2] + "/" + n[8:], "wb").write(z.read(n))' "$zip" "$dir"
+  started_as_host() {  # started_as_host BATCH_FILE [ARGUMENT]
+    cp "$FIXTURE" "$dir/JWC_TEMP.TXT"
+    inspect start "C:\\$name" "cmd /c \"C:\\$name\\$1\"${2:+ $2}" >/dev/null 2>&1 || true
+  }
+  for run in "Quorrin_LR.bat||host-lr" "Quorrin_UD.bat||host-ud" "Quorrin_Both.bat||host-both" \
+    "Quorrin_Set.bat|9|host-set-2" "Quorrin_Click.bat|2|host-ud"; do
+    IFS='|' read -r bat arg ref <<<"$run"
+    started_as_host "$bat" "$arg"
+    expect_file "C:\\$name\\$bat ${arg:+$arg }started as 10.x starts it: the bytes it writes elsewhere" "$dir/JWC_TEMP.TXT" "$WORK/ref/$ref.txt"
+  done
+  started_as_host Quorrin_Set.bat
+  expect_file "C:\\$name\\Quorrin_Set.bat with no button: the host's file stays" "$dir/JWC_TEMP.TXT" "$FIXTURE"
+  # The window: its batch file waits for it (start /w), so the start runs beside the keys.
+  cp "$FIXTURE" "$dir/JWC_TEMP.TXT"
+  inspect start "C:\\$name" "cmd /c \"C:\\$name\\Quorrin.bat\"" >/dev/null 2>&1 &
+  app_pid=$!
+  if inspect wait 60000 >/dev/null && poll 30 has_focus; then
+    # The label counts the texts of the exchange file beside the program.
+    inspect tree >"$WORK/tree-blank.txt"
+    read_texts=$(grep -o '文字：[0-9]*' "$WORK/tree-blank.txt" | head -n 1)
+    expect_eq "C:\\$name\\Quorrin.bat: the window comes up and reads the file beside it" "$read_texts" "文字：$(grep -c '^c[hv] ' "$FIXTURE")"
+    keys Return
+    if poll 60 app_gone; then
+      expect_file "C:\\$name\\Quorrin.bat, Enter: the bytes the window writes elsewhere" "$dir/JWC_TEMP.TXT" "$window_ref"
+    else
+      bad "C:\\$name\\Quorrin.bat: the batch file did not end after Enter"
+      kill "$app_pid" 2>/dev/null || true
+    fi
+  else
+    bad "C:\\$name\\Quorrin.bat: the window did not come up with the keyboard focus"
+    kill "$app_pid" 2>/dev/null || true
+  fi
+  app_pid=""
+done
 
 echo "the same bytes as the Linux build, on the golden files and the test corpora"
 # The ZIP's quorrin-flip.exe is a 32-bit program: its numbers must come out exactly as the Linux
