@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "util/MyFunc.h"
+#include "util/correct_math.h"
 
 namespace quorrin {
 
@@ -59,7 +60,7 @@ TextBox TextBoxOf(const TJwwEntText& t, double scale, SpanRule rule) {
   box.span = TextSpan(t.st, t.mw, t.md) * scale;
   box.height = t.mh * scale;
   if (rule == SpanRule::HostWhereItDiffers) {
-    const double vector = std::hypot(t.x2, t.y2);
+    const double vector = CrHypot(t.x2, t.y2);
     if (vector > 0 && std::isfinite(vector) && DiffersBeyondRounding(vector, std::fabs(box.span))) {
       box.span = box.span < 0 ? -vector : vector;
       box.hostLength = true;

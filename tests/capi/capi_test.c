@@ -1,11 +1,7 @@
 /* The C interface from C: every function of quorrin.h is called at least once. Built natively for
  * ctest and with mingw-w64 against quorrin.dll for the Wine suite, so the same checks run on both.
  *
- *   capi_test GOLDEN_DIR WORK_DIR [PLATFORM_BYTES]
- *
- * PLATFORM_BYTES, a comma-separated list of golden names (NAME or NAME.TYPE, TYPE lr, ud or both),
- * leaves out the byte comparison of those inputs: their bytes depend on the C library's cosine (see tests/golden/README.md), and a build
- * whose C library rounds it otherwise names them; each one left out is reported.
+ *   capi_test GOLDEN_DIR WORK_DIR
  *
  * GOLDEN_DIR is tests/golden (inputs and quorrin-flip's expected outputs); WORK_DIR a writable folder.
  * Prints one line per failed check and "capi_test: N checks, 0 failed" at the end; exits 1 on failure. */
@@ -31,14 +27,6 @@ static int g_checks = 0;
 static int g_failed = 0;
 static const char* g_golden = ".";
 static const char* g_work = ".";
-static const char* g_platform_bytes = "";
-
-static int PlatformBytes(const char* name) {
-  size_t n = strlen(name);
-  for (const char* p = g_platform_bytes; (p = strstr(p, name)) != NULL; p += n)
-    if ((p == g_platform_bytes || p[-1] == ',') && (p[n] == ',' || p[n] == 0)) return 1;
-  return 0;
-}
 
 #define CHECK(cond, ...)                                     \
   do {                                                       \
@@ -189,13 +177,6 @@ static void FlipsLikeTheCommandLine(void) {
       }
       CHECK(expected != NULL, "no expected file for %s", names[n]);
       if (expected == NULL) continue;
-      char key[256];
-      snprintf(key, sizeof key, "%s.%s", names[n], types[t]);
-      if (PlatformBytes(names[n]) || PlatformBytes(key)) {
-        printf("left out: the bytes of %s %s (they depend on this platform's C library)\n", names[n], types[t]);
-        free(expected);
-        continue;
-      }
       snprintf(name, sizeof name, "%s.txt", names[n]);
       qr_doc* doc = NULL;
       int rc = qr_open_file(Path(g_golden, name), &doc);
@@ -591,13 +572,12 @@ static void Versions(void) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    fprintf(stderr, "usage: capi_test GOLDEN_DIR WORK_DIR [PLATFORM_BYTES]\n");
+  if (argc != 3) {
+    fprintf(stderr, "usage: capi_test GOLDEN_DIR WORK_DIR\n");
     return 2;
   }
   g_golden = argv[1];
   g_work = argv[2];
-  if (argc == 4) g_platform_bytes = argv[3];
   Versions();
   FlipsLikeTheCommandLine();
   RoundTripIsExact();

@@ -33,11 +33,8 @@ for dir in "$@"; do
     continue
   fi
   case "$(od -An -tx1 -j "$(( $(od -An -tu4 -j 60 -N4 "$dll") + 4 ))" -N2 "$dll" | tr -d ' ')" in
-    4c01) arch=x86; loader=wine; platform_bytes="" ;;
-    # rotated_90's bytes hold cos 90° as the C library rounds it (tests/golden/README.md), and the
-    # 64-bit runtime rounds it otherwise than glibc and the 32-bit one: compared once util/'s own
-    # correctly rounded functions are in.
-    6486) arch=x64; loader=$(command -v wine64 || echo /usr/lib/wine/wine64); platform_bytes=rotated_90.lr,rotated_90.ud ;;
+    4c01) arch=x86; loader=wine ;;
+    6486) arch=x64; loader=$(command -v wine64 || echo /usr/lib/wine/wine64) ;;
     *) bad "$dll: not an x86 or x64 DLL"; continue ;;
   esac
   others=$(objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p' | grep -viE '^(kernel32|msvcrt|user32|advapi32|ntdll|shell32|ws2_32)\.dll$' || true)
@@ -46,8 +43,7 @@ for dir in "$@"; do
   mkdir -p "$run/work"
   cp "$dll" "$exe" "$run/"
   if output=$(cd "$run" && timeout 600 "$loader" ./quorrin_capi_test.exe "$(winepath -w "$SRC/tests/golden")" \
-      "$(winepath -w "$run/work")" $platform_bytes 2>&1); then
-    printf '%s\n' "$output" | grep '^left out' | sed 's/^/        /'
+      "$(winepath -w "$run/work")" 2>&1); then
     ok "$arch: $(printf '%s\n' "$output" | tail -n 1)"
   else
     bad "$arch: the C program failed"
