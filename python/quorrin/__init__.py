@@ -32,7 +32,7 @@ __all__ = [
     "library_version", "interface_version", "BASE_POINTS", "TEXT_KINDS",
 ]
 
-__version__ = "1.4.0"
+__version__ = "1.5.0"
 
 PathLike = Union[str, "os.PathLike[str]"]
 
@@ -84,7 +84,7 @@ def _code(code: Union[int, str]) -> int:
 
 
 def library_version() -> str:
-    """The C library's version, e.g. "1.4.0.0"."""
+    """The C library's version, e.g. "1.5.0.0"."""
     return _str(_n.lib.qr_libversion())
 
 

@@ -48,9 +48,9 @@ extern "C" {
 /* The interface's version: raised only by an incompatible change to this header. */
 #define QR_INTERFACE_VERSION 1
 
-/* The library's version, "1.4.0.0". */
+/* The library's version, "1.5.0.0". */
 QR_API const char* QR_CALL qr_libversion(void);
-/* The same as major*1000000 + minor*1000 + patch (1.4.0 gives 1004000). */
+/* The same as major*1000000 + minor*1000 + patch (1.5.0 gives 1005000). */
 QR_API int32_t QR_CALL qr_libversion_number(void);
 /* The interface version the library was built with; compare with QR_INTERFACE_VERSION. */
 QR_API int32_t QR_CALL qr_interface_version(void);
