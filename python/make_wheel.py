@@ -86,6 +86,10 @@ def main() -> int:
             info.compress_type = zipfile.ZIP_DEFLATED
             z.writestr(info, data)
     tmp.replace(wheel)
+    # A build folder holds one wheel per platform: one of an earlier version would be installed too.
+    for old in args.out.glob(f"quorrin-*-py3-none-{tag}.whl"):
+        if old != wheel:
+            old.unlink()
     print(wheel)
     return 0
 
