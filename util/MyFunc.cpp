@@ -4,6 +4,7 @@
 #include "util/MyFunc.h"
 #include "util/nearest_double.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace quorrin {
 
@@ -510,21 +512,151 @@ double PointDistance(double x1, double y1, double x2, double y2) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-double TextSpan(std::u16string_view s, double w, double d) {
+namespace {
+
+// Whether the host's code page (CP932) writes c in one byte: ASCII, control characters included
+// (the host counts a tab as half-width), and the half-width katakana.
+bool OneByteInHostCodePage(char16_t c) { return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F); }
+
+// One character as the host counts it: its first code unit and its bytes in the host's code page
+// (a surrogate pair is one character of two).
+struct HostChar {
+  char16_t c;
+  int32_t bytes;
+};
+
+bool IsOneOf(char16_t c, std::u16string_view set) { return set.find(c) != std::u16string_view::npos; }
+
+// The host's count of chars[0, end) in half-width units, before the rules for the end of the text.
+int32_t ScanHostUnits(const std::vector<HostChar>& chars, std::size_t end) {
+  int32_t n = 0;
+  std::size_t i = 0;
+  while (i < end) {
+    if (chars[i].c == u'^' && i + 1 < end) {
+      const char16_t x = chars[i + 1].c;
+      const bool hasAfter = i + 2 < end;
+      const char16_t after = hasAfter ? chars[i + 2].c : u'\0';
+      if (IsOneOf(x, u"!#%&*-/\\_")) {
+        i += 2;
+        continue;
+      }
+      if (IsOneOf(x, u"cdu") && hasAfter) {
+        n += 1;
+        i += 3;
+        continue;
+      }
+      if (i > 0 && IsOneOf(x, u"bnoBO") && hasAfter && after != u'^') {
+        i += 3;
+        continue;
+      }
+      if (i > 0 && x == u'$' && hasAfter && after >= u'0' && after <= u'9') {
+        i += 3;
+        continue;
+      }
+      if (i > 0 && x == u'w' && hasAfter && after == u'^' && i + 3 == end) {
+        i += 3;
+        continue;
+      }
+      if (i > 0 && x == u'w' && hasAfter && after != u'^' && chars[i + 2].bytes == 1) {
+        std::size_t j = i + 2;
+        for (int items = 0; j < end && items < 2 && chars[j].bytes == 1; ++items)
+          j += (chars[j].c == u'^' && j + 2 < end && IsOneOf(chars[j + 1].c, u"cdu")) ? 3 : 1;
+        i = j;
+        continue;
+      }
+    }
+    n += chars[i].bytes;
+    ++i;
+  }
+  return n;
+}
+
+// The host's count of a text holding "^", in half-width units, with the rules for its end.
+int32_t HostUnits(const std::vector<HostChar>& chars) {
+  std::size_t end = chars.size();
+  if (end >= 3 && chars[end - 2].c == u'^' && chars[end - 1].c == u'm') end -= 2;
+  if (end >= 3 && chars[end - 2].c == u'^' && chars[end - 1].c >= u'1' && chars[end - 1].c <= u'9') {
+    const std::size_t rest = end - 2;
+    const int32_t back = chars[end - 1].c - u'0';
+    const int32_t n = ScanHostUnits(chars, rest);
+    int32_t restBytes = 0;
+    for (std::size_t k = 0; k < rest; ++k) restBytes += chars[k].bytes;
+    return restBytes - back >= 2 ? std::max(0, n - back) : n;
+  }
+  return ScanHostUnits(chars, end);
+}
+
+// The fixed-pitch span: every character as written.
+double FixedPitchSpan(std::u16string_view s, double w, double d) {
   double sum = 0;
   const std::size_t n = s.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const std::u16string_view c = s.substr(i, 1);
-    if (IsHalfWidth(c)) {
+    if (OneByteInHostCodePage(s[i])) {
       sum += w / 2;
       if (i + 1 < n) sum += d / 2;
       continue;
     }
-    if (SurrogateKind(c) == 1 && i + 1 < n && SurrogateKind(s.substr(i + 1, 1)) == 2) ++i;
+    if (SurrogateKind(s.substr(i, 1)) == 1 && i + 1 < n && SurrogateKind(s.substr(i + 1, 1)) == 2) ++i;
     sum += w;
     if (i + 1 < n) sum += d;
   }
   return sum;
+}
+
+}  // namespace
+
+// The host's length of a text, as its own files carry it (a text's direction vector is its end
+// point minus its start point), measured in Jw_cad 7.11 on 1,717 texts without an exception.
+//
+// The host counts a text in half-width units: a character its code page (CP932) writes in one byte
+// counts 1 (ASCII, control characters and the half-width katakana), any other 2. Some sequences
+// of "^" and the character after it are drawn in the host's own way and counted so. "^" followed
+// by:
+//   ! # % & * - / \ _      counts 0, anywhere;
+//   c d u                  with a character after it: that character counts 1 whatever its width
+//                          (drawn small: centred, superscript, subscript, as m^u2 is m²), and the
+//                          two marks 0;
+//   b n o B O              not first, with a character after it that is not "^": the marks and
+//                          that character count 0;
+//   $                      not first, with a digit after it: the marks and the digit count 0;
+//   w                      not first, with a one-byte character after it that is not "^": the
+//                          marks and up to two following one-byte items count 0 (an item is a
+//                          character, or ^c, ^d or ^u with its character); "^w^" ending the text
+//                          counts 0 too;
+// any other "^" counts 1 and the character after it is read anew ("^^u2" is "^" and "^u2").
+// At the end of a text, after at least one character: "^m" counts 0; then "^1" to "^9" counts 0,
+// and when the bytes before it number N + 2 or more, N more units come off the count of the rest.
+//
+// n units then measure n (w + d) / 2 less the gap after the last one: d when the n-th byte of the
+// text as written (marks included) ends a two-byte character, else d / 2; 0 when n is 0. A text
+// without such a sequence is every character as written: full-width characters w + d, one-byte
+// ones half that, less the gap after the last. The sizes count with their signs.
+double TextSpan(std::u16string_view s, double w, double d) {
+  if (s.find(u'^') == std::u16string_view::npos) return FixedPitchSpan(s, w, d);
+  std::vector<HostChar> chars;
+  chars.reserve(s.size());
+  int32_t bytes = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const bool pair = SurrogateKind(s.substr(i, 1)) == 1 && i + 1 < s.size() && SurrogateKind(s.substr(i + 1, 1)) == 2;
+    chars.push_back({s[i], OneByteInHostCodePage(s[i]) ? 1 : 2});
+    bytes += chars.back().bytes;
+    if (pair) ++i;
+  }
+  const int32_t units = HostUnits(chars);
+  // Every character counted as written: the same sum, rounded the same way, as a text without "^".
+  if (units == bytes) return FixedPitchSpan(s, w, d);
+  if (units == 0) return 0;
+  // Whether the units-th byte is the second of a two-byte character.
+  bool trail = false;
+  int32_t at = 0;
+  for (const HostChar& c : chars) {
+    at += c.bytes;
+    if (at >= units) {
+      trail = c.bytes == 2 && at == units;
+      break;
+    }
+  }
+  return units * (w + d) / 2 - (trail ? d : d / 2);
 }
 
 bool SameFloat(double a, double b) { return std::fabs(a - b) <= 1e-10; }

@@ -809,3 +809,27 @@ TEST(CliHost, TheHostsLengthPlacesTheBoxAndMirroredTextsStopTheRun) {
   EXPECT_NE(platform::AnsiToUtf16(bytes).find(u"ch -6 20 16 0 \"plain"), std::u16string::npos)
       << bytes;
 }
+
+// Files the host wrote carry its own lengths, which the model agrees with on every text: a run for
+// the host writes them exactly as a plain run does, the notice aside.
+TEST(CliHost, FilesTheHostWroteComeOutAsThePlainRunWritesThem) {
+  const test::TempFolder folder;
+  const std::u16string plain = folder / u"plain.txt", host = folder / u"host.txt";
+  const std::string data = QUORRIN_TEST_DATA;
+  for (const std::string& name : {data + "/host/nobz-host-in.txt", data + "/layer_groups/nobz.txt",
+                                  data + "/layer_groups/bz.txt"}) {
+    for (const char16_t* job : {u"lr", u"ud", u"both", u"centre"}) {
+      SCOPED_TRACE(name + " " + platform::ToUtf8(job));
+      const std::u16string option = job == std::u16string_view(u"centre") ? u"--set" : u"--type";
+      const std::u16string file = platform::FromUtf8(name);
+      ASSERT_EQ(Main({option, job, file, u"-o", plain}), kExitOk);
+      ASSERT_EQ(Main({u"--host", option, job, file, u"-o", host}), kExitOk);
+      std::string a, b;
+      ASSERT_TRUE(platform::ReadWholeFile(plain, a));
+      ASSERT_TRUE(platform::ReadWholeFile(host, b));
+      const auto notice = b.rfind("h#");
+      ASSERT_NE(notice, std::string::npos);
+      EXPECT_EQ(b.substr(0, notice), a);
+    }
+  }
+}

@@ -714,3 +714,33 @@ TEST(TextBox, CornersAndNamedPoints) {
   EXPECT_NEAR(x, 13.5, 1e-12);
   EXPECT_NEAR(y, 22.5, 1e-12);
 }
+
+// The host's own dumps of 1,384 texts with its special-character sequences (tests/data/host_special):
+// the model's span of every text is the host's length, the vector it wrote, so a file the host did
+// not write (and the box the library gives other tools) agrees with the host too.
+TEST(TextBox, TheModelCountsAsTheHostDoes) {
+  int32_t texts = 0, special = 0;
+  for (const char* name : {"trial.txt", "more.txt", "random.txt"}) {
+    SCOPED_TRACE(name);
+    TJGdata jg;
+    ASSERT_TRUE(jg.OpenTempFile(platform::FromUtf8(std::string(QUORRIN_TEST_DATA "/host_special/") + name)));
+    ASSERT_GT(jg.EntTextN, 200);
+    for (int32_t i = 0; i < jg.EntTextN; ++i) {
+      const TJwwEntText& t = jg.EntText[static_cast<std::size_t>(i)];
+      const double host = std::hypot(t.x2, t.y2);
+      const TextBox box = TextBoxOf(jg, t, SpanRule::Model);
+      EXPECT_NEAR(box.span, host, 1e-9 * host) << platform::ToUtf8(t.st) << " cn0 " << t.mw << " " << t.md;
+      EXPECT_FALSE(TextBoxOf(jg, t, SpanRule::HostWhereItDiffers).hostLength) << platform::ToUtf8(t.st);
+      ++texts;
+      // The fixed pitch of every character as written, to count the texts where the host differs.
+      double fixed = 0;
+      for (std::size_t k = 0; k < t.st.size(); ++k) {
+        const double f = (t.st[k] < 0x80 || (t.st[k] >= 0xFF61 && t.st[k] <= 0xFF9F)) ? 0.5 : 1;
+        fixed += f * (t.mw + t.md) - (k + 1 == t.st.size() ? f * t.md : 0);
+      }
+      if (std::fabs(fixed - host) > 1e-9) ++special;
+    }
+  }
+  EXPECT_EQ(texts, 1384);
+  EXPECT_GT(special, 400);  // the sequences the host counts its own way are a good part of the trials
+}

@@ -324,11 +324,55 @@ TEST(MyFuncGeometry, TextSpan) {
       {u"\U00020BB7a", 4, 1, 7},                 // pair 4 + gap 1, then a: 2
       {u"a\u6F22", 4, 1, 6.5},                   // a: 2 + 0.5, kanji 4
       {u"\uFF71\uFF72", 4, 1, 4.5},              // half-width katakana count half
-      {u"\t", 4, 1, 4},                          // control characters count full
+      {u"\t", 4, 1, 2},                          // control characters are one byte: the host counts a tab half
       {u"\xD842", 3, 1, 3},                      // unpaired high surrogate
       {u"\xD842x", 3, 1, 5.5},                   // high surrogate then a letter: not a pair
       {u"\xDFB7\xD842", 3, 1, 7},                // low before high: two full-width units
-      {u"~\u007F", 2, 2, 4},                     // U+007F is not half-width
+      {u"~\u007F", 2, 2, 3},                     // U+007F is one byte too
+  };
+  for (const auto& r : rows) EXPECT_EQ(TextSpan(r.s, r.w, r.d), r.expected) << Narrow(std::u16string(r.s));
+}
+
+// The host's count of its special-character sequences (util/MyFunc.cpp has the rule; the host's own
+// dumps in tests/data/host_special check it on 1,384 texts), one row for each part of the rule, at
+// width 3 and gap 0 (half-width units of 1.5) and at width 6, gap 0.5 where the last gap matters.
+TEST(MyFuncGeometry, TextSpanCountsAsTheHostDoes) {
+  struct Row {
+    std::u16string_view s;
+    double w, d, expected;
+  };
+  const Row rows[] = {
+      {u"AB12", 3, 0, 6},
+      {u"m^u2 area", 6, 0.5, 22.5},       // measured: m², the sequence left out
+      {u"H^d2O water", 6, 0.5, 29},       // H₂O
+      {u"^c1 circled", 6, 0.5, 29},
+      {u"AB^mCD", 6, 0.5, 19.25},         // ^m counts only at the end
+      {u"X^^Y", 6, 0.5, 12.75},           // ^^: the first counts, the second is read anew
+      {u"^w10abc", 6, 0.5, 22.5},         // ^w first: as written
+      {u"AB^!12", 3, 0, 6},               // ^! ^# ^% ^& ^* ^- ^/ ^\ ^_ count 0 anywhere
+      {u"^_AB12", 3, 0, 6},
+      {u"AB12^\\", 3, 0, 6},
+      {u"AB^c12", 3, 0, 6},               // ^c and its character: 1
+      {u"^c全", 3, 0, 1.5},           // even when that character is full-width
+      {u"AB12^c", 3, 0, 9},               // ^c last: as written
+      {u"AB^b12", 3, 0, 4.5},             // ^b ^n ^o ^B ^O take the next character with them
+      {u"^bAB12", 3, 0, 9},               // but not first
+      {u"AB^$12", 3, 0, 4.5},             // ^$ takes a digit
+      {u"AB^$CD", 3, 0, 9},
+      {u"AB^w12", 3, 0, 3},               // ^w takes two one-byte items
+      {u"AB^w1CD", 3, 0, 4.5},
+      {u"全角^w文字", 3, 0, 15},  // but not a full-width one
+      {u"AB12^m", 3, 0, 6},               // a final ^m counts 0
+      {u"AB12^1", 3, 0, 4.5},             // a final ^N counts 0 and takes N units back
+      {u"AB12^2", 3, 0, 3},
+      {u"AB12^3", 3, 0, 6},               // unless fewer than N + 2 bytes stand before it
+      {u"AB12^0", 3, 0, 9},
+      {u"^1", 3, 0, 3},
+      {u"A^1^m", 3, 0, 1.5},
+      {u"^!", 3, 0, 0},                   // nothing left
+      {u"全^c1角", 6, 0.5, 16},     // 5 units; the 5th byte is "1": half a gap off
+      {u"全角文字^2", 6, 0.5, 19},  // 6 units; the 6th byte ends a character: a gap off
+      {u"AB\t12", 3, 0, 7.5},            // a tab counts half
   };
   for (const auto& r : rows) EXPECT_EQ(TextSpan(r.s, r.w, r.d), r.expected) << Narrow(std::u16string(r.s));
 }

@@ -565,3 +565,33 @@ TEST(ReemitDrained, EscIsNotPolledWhileADrainTakesTheOutput) {
   d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   EXPECT_EQ(EscKey::polls, 1);
 }
+
+// Every text the host handed over goes back, whatever it holds: "hd" deleted the original, so a text
+// of blanks only (a blank line of a note), of ideographic spaces, of nothing, or without a direction
+// would be lost. A new text (S_Text) still needs a direction and something to show.
+TEST(Reemit, EveryStoredTextGoesBackBlankOrWithoutDirection) {
+  const std::u16string_view texts[] = {u"", u"   ", u"\u3000\u3000", u"\t", u"A"};
+  for (bool direction : {true, false}) {
+    std::u16string file = u"hq\nlg0\nly0\n#\ncn0 4 4 0.5 1\n";
+    for (std::u16string_view s : texts)
+      file += std::u16string(direction ? u"ch 1 2 8.5 0 \"" : u"ch 1 2 0 0 \"") + std::u16string(s) + u"\n";
+    TJGdata d;
+    T::ReadLines(d, file);
+    ASSERT_EQ(d.EntTextN, 5);
+    const Lines out = EntAll(d);
+    Lines written;
+    for (const std::u16string& line : out)
+      if (line.rfind(u"ch ", 0) == 0) written.push_back(line);
+    ASSERT_EQ(written.size(), 5u) << (direction ? "with" : "without") << " a direction";
+    for (std::size_t i = 0; i < 5; ++i)
+      EXPECT_EQ(written[i], std::u16string(direction ? u"ch 1 2 8.5 0 \"" : u"ch 1 2 0 0 \"") + std::u16string(texts[i]));
+
+    TJGdata fresh;
+    fresh.S_Init();
+    for (std::u16string_view s : texts) fresh.S_Text(0, 1, 2, direction ? 8.5 : 0, 0, std::u16string(s));
+    Lines made;
+    for (const std::u16string& line : T::Lines(fresh))
+      if (line.rfind(u"ch ", 0) == 0) made.push_back(line);
+    EXPECT_EQ(made, direction ? Lines{u"ch 1 2 8.5 0 \"A"} : Lines{});
+  }
+}
