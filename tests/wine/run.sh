@@ -348,7 +348,8 @@ if [ -x "$NATIVE_FLIP" ]; then
   : >"$same/runs.bat"
   echo "@echo off" >>"$same/runs.bat"
   for f in "$SRC"/tests/golden/*.txt "$SRC"/tests/fuzz/corpus/roundtrip/* "$SRC"/tests/fuzz/corpus/reader/* \
-    "$SRC"/tests/data/host/*.txt "$SRC"/tests/data/layer_groups/*.txt "$SRC"/tests/data/reader/*.txt \
+    "$SRC"/tests/data/host/*.txt "$SRC"/tests/data/host_special/*.txt "$SRC"/tests/data/layer_groups/*.txt \
+    "$SRC"/tests/data/reader/*.txt \
     "$SRC"/examples/JWC_TEMP.TXT "$FIXTURE"; do
     n=$((n + 1))
     cp "$f" "$same/in/$n.txt"
