@@ -18,6 +18,9 @@ struct TextBox {
   double span = 0;
   double height = 0;
   bool hostLength = false;  // span is the length of the host's direction vector, not the model's
+  // The sine and cosine of angle, as TextBoxOf sets them: taken once for every point of the box.
+  double sine = 0;
+  double cosine = 1;
 };
 
 // Where a text's length comes from.
