@@ -469,6 +469,20 @@ int qr_entity_kind(qr_doc* doc, int32_t i) {
   return KindOf(doc->jg.EntNo[static_cast<std::size_t>(i)].yn);
 }
 
+int qr_entity_kinds(qr_doc* doc, int32_t first, int32_t count, uint8_t* kinds) {
+  if (doc == nullptr) return QR_MISUSE;
+  return Guard(doc, [&]() -> int {
+    const int32_t n = doc->jg.EntN;
+    if (first < 0 || count < 0 || count > n - first)
+      return Fail(doc, QR_RANGE, "entities " + std::to_string(first) + ".." + std::to_string(int64_t{first} + count - 1) +
+                                     " are not all inside 0.." + std::to_string(n - 1));
+    if (kinds == nullptr && count > 0) return Fail(doc, QR_MISUSE, "null pointer");
+    for (int32_t k = 0; k < count; ++k)
+      kinds[k] = static_cast<uint8_t>(KindOf(doc->jg.EntNo[static_cast<std::size_t>(first + k)].yn));
+    return Succeed(doc);
+  });
+}
+
 int qr_attr_get(qr_doc* doc, int32_t i, qr_attr* out) {
   if (doc == nullptr) return QR_MISUSE;
   return Guard(doc, [&]() -> int {

@@ -3,7 +3,7 @@
 quorrin/_lib/ and the *.dist-info folder (METADATA, WHEEL, top_level.txt, RECORD with sha256 hashes).
 Pure Python over ctypes, so one wheel per platform serves every Python 3 (tag py3-none-PLATFORM).
 
-    make_wheel.py --version 1.5.0 --library build/release/capi/libquorrin.so --out DIR [--platform TAG]
+    make_wheel.py --version 1.6.0 --library build/release/capi/libquorrin.so --out DIR [--platform TAG]
 
 Without --platform the tag is made from the library: win32 or win_amd64 for a PE DLL by its machine,
 manylinux_2_NN_x86_64 for an ELF library by the newest glibc symbol version it needs.

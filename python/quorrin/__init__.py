@@ -32,7 +32,7 @@ __all__ = [
     "library_version", "interface_version", "BASE_POINTS", "TEXT_KINDS",
 ]
 
-__version__ = "1.5.0"
+__version__ = "1.6.0"
 
 PathLike = Union[str, "os.PathLike[str]"]
 
@@ -84,7 +84,7 @@ def _code(code: Union[int, str]) -> int:
 
 
 def library_version() -> str:
-    """The C library's version, e.g. "1.5.0.0"."""
+    """The C library's version, e.g. "1.6.0.0"."""
     return _str(_n.lib.qr_libversion())
 
 
@@ -118,9 +118,10 @@ class Entity:
         self.width, self.flags, self.point_no = a.width, a.flags, a.point_no
 
 
-def _attr_fields(a: _n.Attr) -> dict:
-    return dict(group=a.group, layer=a.layer, color=a.color, line_type=a.line_type, width=a.width, flags=a.flags,
-                point_no=a.point_no)
+def _attr_values(a: _n.Attr) -> tuple:
+    """The attribute fields in Entity's order (after ``index``): entities are built positionally, which
+    costs a third of building them by keyword, and a document may hold a million of them."""
+    return a.group, a.layer, a.color, a.line_type, a.width, a.flags, a.point_no
 
 
 @dataclass
@@ -246,9 +247,10 @@ class Text(Entity):
                        self.text_height, self.spacing, self.x, self.y, self.dx, self.dy)
 
 
-def _text_fields(t: _n.Text) -> dict:
-    return dict(kind=TEXT_KINDS[t.kind] if 0 <= t.kind <= 9 else "ch", code=t.code, style=t.style,
-                text_width=t.width, text_height=t.height, spacing=t.spacing, x=t.x, y=t.y, dx=t.dx, dy=t.dy)
+def _text_values(t: _n.Text) -> tuple:
+    """Text's own fields in their order, up to ``font``."""
+    return (TEXT_KINDS[t.kind] if 0 <= t.kind <= 9 else "ch", t.code, t.style, t.width, t.height, t.spacing, t.x,
+            t.y, t.dx, t.dy)
 
 
 @dataclass
@@ -280,6 +282,86 @@ class TextStyle:
     height: float
     spacing: float
     color: int
+
+
+# ---- Building entities from the library's structures ---------------------------------------------------
+# Each takes the document, its handle and the index, and calls the getter of its kind; the positional
+# order is the dataclass's: index, the attributes, _doc, then the kind's own fields.
+
+
+def _fetch(doc: "Document", fn, h, i: int, struct):
+    s = struct()
+    rc = fn(h, i, ctypes.byref(s))
+    if rc != _n.OK:
+        doc._check(rc)
+    return s
+
+
+def _build_line(doc: "Document", h, i: int) -> Line:
+    s = _fetch(doc, _n.lib.qr_line_get, h, i, _n.Line)
+    return Line(i, *_attr_values(s.attr), doc, s.x1, s.y1, s.x2, s.y2, s.curve_no)
+
+
+def _build_circle(doc: "Document", h, i: int) -> Circle:
+    s = _fetch(doc, _n.lib.qr_circle_get, h, i, _n.Circle)
+    return Circle(i, *_attr_values(s.attr), doc, s.cx, s.cy, s.r)
+
+
+def _build_arc(doc: "Document", h, i: int) -> Arc:
+    s = _fetch(doc, _n.lib.qr_arc_get, h, i, _n.Arc)
+    return Arc(i, *_attr_values(s.attr), doc, s.cx, s.cy, s.r, s.start, s.end, s.flatness, s.tilt)
+
+
+def _build_point(doc: "Document", h, i: int) -> Point:
+    s = _fetch(doc, _n.lib.qr_point_get, h, i, _n.Point)
+    return Point(i, *_attr_values(s.attr), doc, s.x, s.y)
+
+
+def _build_mark(doc: "Document", h, i: int) -> Mark:
+    s = _fetch(doc, _n.lib.qr_mark_get, h, i, _n.Mark)
+    return Mark(i, *_attr_values(s.attr), doc, s.x, s.y, s.size, s.angle, s.code)
+
+
+def _build_solid(doc: "Document", h, i: int) -> Solid:
+    s = _fetch(doc, _n.lib.qr_solid_get, h, i, _n.Solid)
+    return Solid(i, *_attr_values(s.attr), doc, [(s.x[k], s.y[k]) for k in range(s.points)], s.color)
+
+
+def _build_solid_arc(doc: "Document", h, i: int) -> SolidArc:
+    s = _fetch(doc, _n.lib.qr_solid_arc_get, h, i, _n.SolidArc)
+    return SolidArc(i, *_attr_values(s.attr), doc, ("sc", "se", "so", "sg")[s.shape], s.color, s.cx, s.cy, s.r,
+                    s.flatness, s.tilt, s.start, s.sweep, s.close, s.inner)
+
+
+def _build_block(doc: "Document", h, i: int) -> Block:
+    s = _fetch(doc, _n.lib.qr_block_get, h, i, _n.Block)
+    return Block(i, *_attr_values(s.attr), doc, s.x, s.y, _str(_n.lib.qr_block_name(h, i)))
+
+
+def _build_text(doc: "Document", h, i: int) -> Text:
+    lib = _n.lib
+    s = _fetch(doc, lib.qr_text_get, h, i, _n.Text)
+    return Text(i, *_attr_values(s.attr), doc, *_text_values(s), _str(lib.qr_text_font(h, i)),
+                _str(lib.qr_text_string(h, i)))
+
+
+def _build_dimension(doc: "Document", h, i: int) -> Dimension:
+    lib = _n.lib
+    s = _fetch(doc, lib.qr_dimension_get, h, i, _n.Dimension)
+    ln = s.line
+    line = Line(-1, *_attr_values(ln.attr), None, ln.x1, ln.y1, ln.x2, ln.y2, ln.curve_no)
+    text = Text(-1, *_attr_values(s.text.attr), None, *_text_values(s.text), _str(lib.qr_text_font(h, i)),
+                _str(lib.qr_text_string(h, i)))
+    return Dimension(i, *_attr_values(s.attr), doc, line, text)
+
+
+_BUILDERS = {
+    _n.LINE: _build_line, _n.CIRCLE: _build_circle, _n.ARC: _build_arc, _n.POINT: _build_point,
+    _n.MARK: _build_mark, _n.SOLID: _build_solid, _n.SOLID_ARC: _build_solid_arc, _n.BLOCK: _build_block,
+    _n.TEXT: _build_text, _n.DIMENSION: _build_dimension,
+}
+
+_TEXT_KIND_BYTE = bytes([_n.TEXT])
 
 
 # ---- Documents --------------------------------------------------------------------------------------
@@ -381,18 +463,42 @@ class Document:
     @property
     def entities(self) -> Iterator[Entity]:
         """Every entity in the host's order (deleted ones left out)."""
-        for i in range(len(self)):
-            if _n.lib.qr_entity_kind(self._h, i) != _n.NONE:
-                yield self._entity(i)
+        for i, kind in enumerate(self._kinds()):
+            if kind != _n.NONE:
+                e = self._live(i, kind)
+                if e is not None:
+                    yield e
 
     @property
     def texts(self) -> Iterator[Text]:
         """Every text (not the texts of dimensions)."""
-        for i in range(len(self)):
-            if _n.lib.qr_entity_kind(self._handle(), i) == _n.TEXT:
-                t = self._entity(i)
+        kinds = self._kinds()
+        i = kinds.find(_TEXT_KIND_BYTE)
+        while i >= 0:
+            t = self._live(i, _n.TEXT)
+            if t is not None:
                 assert isinstance(t, Text)
                 yield t
+            i = kinds.find(_TEXT_KIND_BYTE, i + 1)
+
+    def _kinds(self) -> bytes:
+        """Every entity's kind, a byte each, in one call: the iterations take them from here instead of
+        asking the library once per entity."""
+        h = self._handle()
+        n = int(_n.lib.qr_entity_count(h))
+        kinds = (ctypes.c_uint8 * n)()
+        self._check(_n.lib.qr_entity_kinds(h, 0, n, kinds))
+        return bytes(kinds)
+
+    def _live(self, i: int, kind: int) -> Optional[Entity]:
+        """Entity i of the kind the iteration saw, or None when the loop's body has deleted it since."""
+        h = self._handle()
+        try:
+            return _BUILDERS[kind](self, h, i)
+        except QuorrinError:
+            if _n.lib.qr_entity_kind(h, i) == _n.NONE:
+                return None
+            raise
 
     def _entity(self, i: int) -> Entity:
         h = self._handle()
@@ -401,54 +507,10 @@ class Document:
         kind = _n.lib.qr_entity_kind(h, i)
         if kind < 0:
             raise IndexError(f"entity index {i} is out of range")
-        lib = _n.lib
-        common = dict(index=i, _doc=self)
-
-        def get(fn, struct):
-            s = struct()
-            self._check(fn(h, i, ctypes.byref(s)))
-            return s
-
-        if kind == _n.LINE:
-            s = get(lib.qr_line_get, _n.Line)
-            return Line(**common, **_attr_fields(s.attr), x1=s.x1, y1=s.y1, x2=s.x2, y2=s.y2, curve_no=s.curve_no)
-        if kind == _n.CIRCLE:
-            s = get(lib.qr_circle_get, _n.Circle)
-            return Circle(**common, **_attr_fields(s.attr), cx=s.cx, cy=s.cy, r=s.r)
-        if kind == _n.ARC:
-            s = get(lib.qr_arc_get, _n.Arc)
-            return Arc(**common, **_attr_fields(s.attr), cx=s.cx, cy=s.cy, r=s.r, start=s.start, end=s.end,
-                       flatness=s.flatness, tilt=s.tilt)
-        if kind == _n.POINT:
-            s = get(lib.qr_point_get, _n.Point)
-            return Point(**common, **_attr_fields(s.attr), x=s.x, y=s.y)
-        if kind == _n.MARK:
-            s = get(lib.qr_mark_get, _n.Mark)
-            return Mark(**common, **_attr_fields(s.attr), x=s.x, y=s.y, size=s.size, angle=s.angle, code=s.code)
-        if kind == _n.SOLID:
-            s = get(lib.qr_solid_get, _n.Solid)
-            return Solid(**common, **_attr_fields(s.attr), points=[(s.x[k], s.y[k]) for k in range(s.points)],
-                         solid_color=s.color)
-        if kind == _n.SOLID_ARC:
-            s = get(lib.qr_solid_arc_get, _n.SolidArc)
-            return SolidArc(**common, **_attr_fields(s.attr), shape=("sc", "se", "so", "sg")[s.shape],
-                            solid_color=s.color, cx=s.cx, cy=s.cy, r=s.r, flatness=s.flatness, tilt=s.tilt,
-                            start=s.start, sweep=s.sweep, close=s.close, inner=s.inner)
-        if kind == _n.BLOCK:
-            s = get(lib.qr_block_get, _n.Block)
-            return Block(**common, **_attr_fields(s.attr), x=s.x, y=s.y, name=_str(lib.qr_block_name(h, i)))
-        if kind == _n.TEXT:
-            s = get(lib.qr_text_get, _n.Text)
-            return Text(**common, **_attr_fields(s.attr), **_text_fields(s), font=_str(lib.qr_text_font(h, i)),
-                        string=_str(lib.qr_text_string(h, i)))
-        if kind == _n.DIMENSION:
-            s = get(lib.qr_dimension_get, _n.Dimension)
-            ln = s.line
-            line = Line(**_attr_fields(ln.attr), x1=ln.x1, y1=ln.y1, x2=ln.x2, y2=ln.y2, curve_no=ln.curve_no)
-            text = Text(**_attr_fields(s.text.attr), **_text_fields(s.text), font=_str(lib.qr_text_font(h, i)),
-                        string=_str(lib.qr_text_string(h, i)))
-            return Dimension(**common, **_attr_fields(s.attr), line=line, text=text)
-        raise QuorrinError(_n.MISUSE, f"entity {i} was deleted")
+        build = _BUILDERS.get(kind)
+        if build is None:
+            raise QuorrinError(_n.MISUSE, f"entity {i} was deleted")
+        return build(self, h, i)
 
     def text_box(self, i: int, rule: str = "model") -> List[Tuple[float, float]]:
         """The corners of text (or dimension) i's box: codes 0, 2, 8, 6."""

@@ -8,8 +8,7 @@ from __future__ import annotations
 import ctypes
 import os
 import sys
-from ctypes import POINTER, Structure, c_char_p, c_double, c_int, c_int32, c_size_t, c_void_p
-from pathlib import Path
+from ctypes import POINTER, Structure, c_char_p, c_double, c_int, c_int32, c_size_t, c_uint8, c_void_p
 
 INTERFACE_VERSION = 1
 
@@ -89,10 +88,10 @@ class Dimension(Structure):
 
 
 def _library_path() -> str:
-    here = Path(__file__).resolve().parent / "_lib"
+    here = os.path.join(os.path.dirname(os.path.realpath(__file__)), "_lib")
     name = "quorrin.dll" if sys.platform == "win32" else "libquorrin.so"
-    if (here / name).is_file():
-        return str(here / name)
+    if os.path.isfile(os.path.join(here, name)):
+        return os.path.join(here, name)
     env = os.environ.get("QUORRIN_LIBRARY")
     if env:
         return env
@@ -124,6 +123,7 @@ def _load() -> ctypes.CDLL:
         "qr_layer_protected": (c_int32, [doc, c_int32, c_int32]),
         "qr_entity_count": (c_int32, [doc]),
         "qr_entity_kind": (c_int, [doc, c_int32]),
+        "qr_entity_kinds": (c_int, [doc, c_int32, c_int32, p(c_uint8)]),
         "qr_text_string": (c_char_p, [doc, c_int32]),
         "qr_text_font": (c_char_p, [doc, c_int32]),
         "qr_block_name": (c_char_p, [doc, c_int32]),
@@ -153,7 +153,11 @@ def _load() -> ctypes.CDLL:
         if kind in ("line", "circle", "arc", "point", "mark", "solid"):
             sig[f"qr_add_{kind}"] = (c_int, [doc, p(struct), p(c_int32)])
     for name, (restype, argtypes) in sig.items():
-        fn = getattr(lib, name)
+        try:
+            fn = getattr(lib, name)
+        except AttributeError:
+            raise OSError(f"the library at {_library_path()} has no {name}, which this package calls: it is "
+                          f"an older Quorrin library than the package, or not Quorrin's") from None
         fn.restype = restype
         fn.argtypes = argtypes
     if lib.qr_interface_version() != INTERFACE_VERSION:

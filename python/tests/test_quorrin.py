@@ -64,6 +64,63 @@ class Entities(unittest.TestCase):
             self.assertEqual([e.shape for e in doc.entities if isinstance(e, quorrin.SolidArc)], ["sc", "se", "so", "sg"])
             self.assertEqual(doc[11].points, [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)])
 
+    def test_every_field_of_every_kind(self):
+        # Every value differs from the others, so a field read into another's place shows.
+        data = "\r\n".join([
+            "lg3", "ly5", "lc7", "lt4", "lw2", "z2", "hhp3", "1.5 -2.25 3.125 4.0625", "pl", "0.5 0.75 1.25 1.75", "#",
+            "ci 10 11 12", "ci 20 21 22 30 40 0.5 50", "pn6", "pt 60 61", "pt 70 71 2.5 33 9", "lc10 123",
+            "sl 1 2 3 4 5 6 7 8", "sc 80 81 82 0.25 15 45 90 1", "so 83 84 85 0.75 16 46 91 7.5", "BL 90 91 blk",
+            "lc7", "cn0 4 5 0.5 8", "cc7", 'cn"$<Arial>', 'cv 100 101 0.6 0.8 "Hello', "msg", "0 1 2 3",
+            'cs 5 6 1 0 "3.6', ""]).encode()
+        text_fields = dict(kind="cv", code=7, style=0, text_width=4.0, text_height=5.0, spacing=0.5, x=100.0, y=101.0,
+                           dx=0.6, dy=0.8, font="<Arial>", string="Hello")
+        expected = [  # kind, (group, layer, color, line_type, width, flags, point_no), its own fields
+            ("Line", (3, 5, 7, 4, 2, 2, 3), dict(x1=1.5, y1=-2.25, x2=3.125, y2=4.0625, curve_no=0)),
+            ("Line", (3, 5, 7, 4, 2, 0, 0), dict(x1=0.5, y1=0.75, x2=1.25, y2=1.75, curve_no=1)),
+            ("Circle", (3, 5, 7, 4, 2, 0, 0), dict(cx=10.0, cy=11.0, r=12.0)),
+            ("Arc", (3, 5, 7, 4, 2, 0, 0), dict(cx=20.0, cy=21.0, r=22.0, start=30.0, end=40.0, flatness=0.5, tilt=50.0)),
+            ("Point", (3, 5, 6, 4, 2, 0, 0), dict(x=60.0, y=61.0)),
+            ("Mark", (3, 5, 6, 4, 2, 0, 0), dict(x=70.0, y=71.0, size=2.5, angle=33.0, code=9)),
+            ("Solid", (3, 5, 10, 4, 2, 0, 0), dict(points=[(1.0, 2.0), (3.0, 4.0), (5.0, 6.0), (7.0, 8.0)],
+                                                   solid_color=123)),
+            ("SolidArc", (3, 5, 10, 4, 2, 0, 0), dict(shape="sc", solid_color=123, cx=80.0, cy=81.0, r=82.0,
+                                                      flatness=0.25, tilt=15.0, start=45.0, sweep=90.0, close=1,
+                                                      inner=0.0)),
+            ("SolidArc", (3, 5, 10, 4, 2, 0, 0), dict(shape="so", solid_color=123, cx=83.0, cy=84.0, r=85.0,
+                                                      flatness=0.75, tilt=16.0, start=46.0, sweep=91.0, close=0,
+                                                      inner=7.5)),
+            ("Block", (3, 5, 10, 4, 2, 0, 0), dict(x=90.0, y=91.0, name="blk")),
+            ("Text", (3, 5, 8, 4, 2, 0, 0), text_fields),
+            ("Dimension", (3, 5, 7, 4, 2, 0, 0), dict(
+                line=quorrin.Line(-1, 3, 5, 7, 4, 2, 0, 0, None, 0.0, 1.0, 2.0, 3.0, 0),
+                text=quorrin.Text(-1, 3, 5, 8, 4, 2, 0, 0, None, **dict(text_fields, kind="cs", x=5.0, y=6.0, dx=1.0,
+                                                                        dy=0.0, string="3.6")))),
+        ]
+        names = ("group", "layer", "color", "line_type", "width", "flags", "point_no")
+        with quorrin.read_bytes(data) as doc:
+            got = list(doc.entities)
+            self.assertEqual([type(e).__name__ for e in got], [kind for kind, _, _ in expected])
+            for i, (e, (kind, attrs, own)) in enumerate(zip(got, expected)):
+                with self.subTest(index=i, kind=kind):
+                    fields = {k: v for k, v in vars(e).items() if k != "_doc"}
+                    self.assertEqual(fields, dict(index=i, **dict(zip(names, attrs)), **own))
+                    self.assertEqual(doc[i], e)
+            self.assertEqual(vars(doc[-1].text)["string"], "3.6")
+
+    def test_entities_deleted_while_iterating_are_left_out(self):
+        with quorrin.read(GOLDEN / "text_kinds.txt") as doc:
+            texts = [t.index for t in doc.texts]
+            self.assertGreater(len(texts), 3)
+            seen = []
+            for text in doc.texts:
+                seen.append(text.index)
+                if text.index == texts[0]:
+                    doc.delete(texts[1])
+            self.assertEqual(seen, texts[:1] + texts[2:])
+            self.assertNotIn(texts[1], [e.index for e in doc.entities])
+            with self.assertRaises(quorrin.QuorrinError):
+                doc[texts[1]]
+
     def test_protected_layers(self):
         data = ("lg1 21\r\nly0 11\r\nlg0\r\nly0\r\ncn0 4 5 1 1\r\nch 10 20 1 0 \"A\r\n"
                 "lg1\r\nly0\r\nch 10 20 1 0 \"B\r\n").encode()

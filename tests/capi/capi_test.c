@@ -456,6 +456,24 @@ static void HeaderAndTables(void) {
       CHECK(qr_text_box(doc, i, QR_SPAN_MODEL, corners) == QR_OK, "%s", qr_errmsg(doc));
     }
   }
+  /* all kinds in one call, as one by one; a range reaching past the end is refused untouched */
+  uint8_t kinds[20];
+  memset(kinds, 0xEE, sizeof kinds);
+  const int32_t n = qr_entity_count(doc);
+  CHECK(n == 16 && qr_entity_kinds(doc, 0, n, kinds) == QR_OK && kinds[n] == 0xEE, "%s", qr_errmsg(doc));
+  for (int32_t i = 0; i < n; ++i) CHECK(kinds[i] == qr_entity_kind(doc, i), "kind of %d: %d", (int)i, kinds[i]);
+  CHECK(qr_entity_kinds(doc, 3, 2, kinds) == QR_OK && kinds[0] == QR_ARC && kinds[1] == QR_POINT, "%d %d", kinds[0],
+        kinds[1]);
+  memset(kinds, 0xEE, sizeof kinds);
+  CHECK(qr_entity_kinds(doc, 1, n, kinds) == QR_RANGE && qr_errcode(doc) == QR_RANGE && kinds[0] == 0xEE, "past the end");
+  CHECK(qr_entity_kinds(doc, -1, 2, kinds) == QR_RANGE && qr_entity_kinds(doc, 0, -1, kinds) == QR_RANGE &&
+            qr_entity_kinds(doc, 2147483647, 2, kinds) == QR_RANGE,
+        "negative or huge");
+  CHECK(qr_entity_kinds(doc, n, 0, NULL) == QR_OK && qr_entity_kinds(doc, 0, 1, NULL) == QR_MISUSE &&
+            qr_entity_kinds(NULL, 0, 0, kinds) == QR_MISUSE,
+        "empty range, null pointer, null handle");
+  CHECK(qr_entity_delete(doc, 4) == QR_OK && qr_entity_kinds(doc, 4, 1, kinds) == QR_OK && kinds[0] == QR_NONE,
+        "deleted: %d", kinds[0]);
   CHECK(seen[QR_LINE] == 2 && seen[QR_CIRCLE] == 1 && seen[QR_ARC] == 1 && seen[QR_POINT] == 1 && seen[QR_MARK] == 2 &&
             seen[QR_DIMENSION] == 1 && seen[QR_BLOCK] == 1 && seen[QR_SOLID] == 3 && seen[QR_SOLID_ARC] == 4,
         "kinds %d %d %d %d %d %d %d %d %d", seen[1], seen[2], seen[3], seen[5], seen[6], seen[7], seen[8], seen[9],

@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t i = calls.ConsumeIntegralInRange<int32_t>(-1, count);
     const int kind = qr_entity_kind(doc, i);
     Require(kind >= -1 && kind <= QR_SOLID_ARC, "an unknown kind");
-    switch (calls.ConsumeIntegralInRange<int>(0, 15)) {
+    switch (calls.ConsumeIntegralInRange<int>(0, 16)) {
       case 0: {
         qr_text t;
         const int rc = qr_text_get(doc, i, &t);
@@ -226,6 +226,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t state = 0;
         Reported(doc, qr_layer_state(doc, calls.ConsumeIntegralInRange<int32_t>(-1, 16),
                                      calls.ConsumeIntegralInRange<int32_t>(-2, 16), &state));
+        break;
+      }
+      case 15: {
+        // A range around the document's ends: in range every byte agrees with qr_entity_kind, out of
+        // range nothing is written; the byte after the range is never touched.
+        const int32_t first = calls.ConsumeIntegralInRange<int32_t>(-1, count + 1);
+        const int32_t n = calls.ConsumeIntegralInRange<int32_t>(-1, 8);
+        uint8_t kinds[10];
+        std::memset(kinds, 0xEE, sizeof kinds);
+        const int rc = qr_entity_kinds(doc, first, n, kinds);
+        Reported(doc, rc);
+        const bool inside = first >= 0 && n >= 0 && first + n <= count;
+        Require((rc == QR_OK) == inside, "qr_entity_kinds and the range disagree");
+        for (int32_t k = 0; k < 9; ++k) {
+          const bool written = rc == QR_OK && k < n;
+          Require(written ? kinds[k] == qr_entity_kind(doc, first + k) : kinds[k] == 0xEE,
+                  "qr_entity_kinds wrote a wrong kind or outside its range");
+        }
         break;
       }
       default: {

@@ -48,9 +48,9 @@ extern "C" {
 /* The interface's version: raised only by an incompatible change to this header. */
 #define QR_INTERFACE_VERSION 1
 
-/* The library's version, "1.5.0.0". */
+/* The library's version, "1.6.0.0". */
 QR_API const char* QR_CALL qr_libversion(void);
-/* The same as major*1000000 + minor*1000 + patch (1.5.0 gives 1005000). */
+/* The same as major*1000000 + minor*1000 + patch (1.6.0 gives 1006000). */
 QR_API int32_t QR_CALL qr_libversion_number(void);
 /* The interface version the library was built with; compare with QR_INTERFACE_VERSION. */
 QR_API int32_t QR_CALL qr_interface_version(void);
@@ -260,6 +260,11 @@ typedef struct qr_dimension {
 QR_API int32_t QR_CALL qr_entity_count(qr_doc* doc);
 /* Kind of entity i (QR_*); -1 for an index out of range. */
 QR_API int QR_CALL qr_entity_kind(qr_doc* doc, int32_t i);
+/* The kinds of entities first .. first + count - 1 into kinds[0] .. kinds[count - 1], one byte each
+ * (QR_* values): a whole document's kinds in one call, where a binding would otherwise cross the
+ * interface once for every entity. QR_RANGE, and nothing written, when the range does not lie in
+ * 0 .. qr_entity_count. */
+QR_API int QR_CALL qr_entity_kinds(qr_doc* doc, int32_t first, int32_t count, uint8_t* kinds);
 
 /* Copies entity i into *out; QR_MISUSE when entity i is of another kind. */
 QR_API int QR_CALL qr_attr_get(qr_doc* doc, int32_t i, qr_attr* out);
