@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The Python benchmark: reading, flipping every text's base point and writing the 1M-entity file,
 whole processes side by side in rounds: the quorrin package (bulk flip and a per-text loop), a plain
-Python script that splits and joins lines (plain_python_flip.py), and quorrin-flip --type lr. Prints
+Python script that splits and joins lines (plain_python_flip.py), and quorrin-flip --type lr; with
+FLOOR naming it, also the reference floor (bench/floor.cpp, reading and writing every number). Prints
 per program the median wall time and the median of its per-round ratios to the package's bulk run.
-usage: python_pairs.py FILE PYTHON QUORRIN_FLIP [ROUNDS]
+usage: [FLOOR=build/release/bench/quorrin_floor] python_pairs.py FILE PYTHON QUORRIN_FLIP [ROUNDS]
 PYTHON is the interpreter that has the quorrin package (e.g. build/release/python/venv/bin/python)."""
+import os
 import statistics
 import subprocess
 import sys
@@ -26,6 +28,8 @@ def main() -> int:
             "plain Python split/join": [python, str(HERE / "plain_python_flip.py"), src, out],
             "quorrin-flip --type lr": [flip, "--type", "lr", src, "-o", out],
         }
+        if os.environ.get("FLOOR"):
+            programs["floor"] = [os.environ["FLOOR"], src, out]
         times = {name: [] for name in programs}
         for _ in range(rounds):
             for name, cmd in programs.items():
