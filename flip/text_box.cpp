@@ -43,14 +43,6 @@ bool DiffersBeyondRounding(double a, double b) {
   return std::fabs(a - b) > 1e-9 * std::fmax(std::fabs(a), std::fabs(b));
 }
 
-// (px, py) turned by the box's angle about the origin: RotatePoint's arithmetic, step for step, with
-// the sine and cosine the box holds.
-void Turn(const TextBox& box, double px, double py, double& rx, double& ry) {
-  constexpr double cx = 0, cy = 0;
-  rx = cx + box.cosine * (px - cx) - box.sine * (py - cy);
-  ry = cy + box.sine * (px - cx) + box.cosine * (py - cy);
-}
-
 }  // namespace
 
 double TextCoordinateScale(const TJGdata& jg, const TJwwEntText& t) {
@@ -86,7 +78,7 @@ void TextBoxPoint(const TJwwEntText& t, const TextBox& box, int32_t code, double
   double ox = 0, oy = 0;
   BoxOffset(t.cc, box.span, box.height, ox, oy);
   double rx = 0, ry = 0;
-  Turn(box, -ox, -oy, rx, ry);
+  RotatePoint(-ox, -oy, 0, 0, box.sine, box.cosine, rx, ry);
   // The corner is kept as a Double before the new offset is added: every front end must round at
   // the same two steps, or their outputs would differ in the last digit.
   const double cornerX = t.x1 + rx;
@@ -95,7 +87,7 @@ void TextBoxPoint(const TJwwEntText& t, const TextBox& box, int32_t code, double
   double nx = 0, ny = 0;
   BoxOffset(code, box.span, box.height, nx, ny);
   double qx = 0, qy = 0;
-  Turn(box, nx, ny, qx, qy);
+  RotatePoint(nx, ny, 0, 0, box.sine, box.cosine, qx, qy);
   x = qx + cornerX;
   y = qy + cornerY;
 }

@@ -494,8 +494,12 @@ void RotatePoint(double px, double py, double cx, double cy, double ang, double&
   double s = 0;
   double c = 0;
   CrSinCos(ang, s, c);
-  rx = cx + c * (px - cx) - s * (py - cy);
-  ry = cy + s * (px - cx) + c * (py - cy);
+  RotatePoint(px, py, cx, cy, s, c, rx, ry);
+}
+
+void RotatePoint(double px, double py, double cx, double cy, double sine, double cosine, double& rx, double& ry) {
+  rx = cx + cosine * (px - cx) - sine * (py - cy);
+  ry = cy + sine * (px - cx) + cosine * (py - cy);
 }
 
 double VectorAngle(double dx, double dy) {

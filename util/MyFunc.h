@@ -25,6 +25,8 @@ void AppendIntText(std::u16string& out, int32_t n);
 
 // Turns (px, py) about (cx, cy) by ang radians, counter-clockwise.
 void RotatePoint(double px, double py, double cx, double cy, double ang, double& rx, double& ry);
+// The same turn by the angle whose sine and cosine are given (for several points at one angle).
+void RotatePoint(double px, double py, double cx, double cy, double sine, double cosine, double& rx, double& ry);
 // Direction of (dx, dy) in [0, 2π); 0 for a vector shorter than 1e-14 in both parts.
 double VectorAngle(double dx, double dy);
 // Euclidean distance of two points.
