@@ -36,7 +36,28 @@ struct TJwwIndPoint {
   int32_t sta = 0;   // suffix: 0 none, 1 "-", 2 "ln", 3 "ci", 4 "ch"
 };
 
-// One entry of the entity order list: kind code and index in that kind's array.
+// The kind codes of the entity order list (TJwwEntNo::yn): which array an entry's index points into.
+// A plain enumeration, so that a code compares with yn as it stands.
+enum EntKind : int32_t {
+  kEntNone = 0,     // no kind: an entry the writer passes over (never stored by the reader or an adder)
+  kEntLine = 1,     // EntLine
+  kEntCircle = 2,   // EntCirc
+  kEntArc = 3,      // EntArc: arcs and elliptic arcs
+  kEntText = 4,     // EntText
+  kEntPoint = 5,    // EntPnt
+  kEntMark = 6,     // EntMark
+  kEntDim = 7,      // EntDim: a dimension, its line and its text
+  kEntBlock = 8,    // EntBlk: block insertions, read and never written back
+  kEntSolid2 = 9,   // EntSld2
+  kEntSolid3 = 10,  // EntSld3
+  kEntSolid4 = 11,  // EntSld4
+  kEntSolidC = 12,  // EntSldC ("sc")
+  kEntSolidE = 13,  // EntSldE ("se")
+  kEntSolidO = 14,  // EntSldO ("so")
+  kEntSolidG = 15,  // EntSldG ("sg")
+};
+
+// One entry of the entity order list: kind code (EntKind) and index in that kind's array.
 struct TJwwEntNo {
   int32_t yn = 0;
   int32_t no = 0;

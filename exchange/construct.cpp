@@ -42,7 +42,7 @@ bool IsStyleNumber(int32_t n) { return n >= 1 && n <= 10; }
 // Appends one entity of the given kind the way the reader does: order list first, then the
 // kind's array, then the attributes from the write state.
 template <class Record>
-Record& AppendEntity(TJGdata& d, int32_t kind, std::vector<Record>& array, int32_t& count) {
+Record& AppendEntity(TJGdata& d, EntKind kind, std::vector<Record>& array, int32_t& count) {
   d.SetEntNo(kind, count);
   Record& e = detail::AppendEntry(array, count);
   d.SetEntAttr(e.att);
@@ -196,7 +196,7 @@ void TJGdata::A_Attr(int32_t att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (Coincide(ax1, ay1, ax2, ay2)) return;
-  TJwwEntLine& e = AppendEntity(*this, 1, EntLine, EntLineN);
+  TJwwEntLine& e = AppendEntity(*this, kEntLine, EntLine, EntLineN);
   e.CrvNo = 0;
   e.x1 = ax1;
   e.y1 = ay1;
@@ -205,7 +205,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  TJwwEntPnt& e = AppendEntity(*this, 5, EntPnt, EntPntN);
+  TJwwEntPnt& e = AppendEntity(*this, kEntPoint, EntPnt, EntPntN);
   e.att.Col = w_PtCol;
   e.px = ax;
   e.py = ay;
@@ -214,7 +214,7 @@ void TJGdata::A_Ten(double ax, double ay) {
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
   if (acod < -7 || acod > 11) acod = -3;
   if (std::fabs(abai) <= kTolerance) abai = 1.0;
-  TJwwEntMark& e = AppendEntity(*this, 6, EntMark, EntMarkN);
+  TJwwEntMark& e = AppendEntity(*this, kEntMark, EntMark, EntMarkN);
   e.att.Col = w_PtCol;
   e.px = ax;
   e.py = ay;
@@ -225,7 +225,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t aco
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (ar <= kTolerance) return;
-  TJwwEntCircle& e = AppendEntity(*this, 2, EntCirc, EntCircN);
+  TJwwEntCircle& e = AppendEntity(*this, kEntCircle, EntCirc, EntCircN);
   e.cx = ax;
   e.cy = ay;
   e.cr = ar;
@@ -234,7 +234,7 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka) {
   if (ar <= kTolerance) return;
   if (std::fabs(ah) <= kTolerance) ah = 1.0;
-  TJwwEntArc& e = AppendEntity(*this, 3, EntArc, EntArcN);
+  TJwwEntArc& e = AppendEntity(*this, kEntArc, EntArc, EntArcN);
   e.cx = ax;
   e.cy = ay;
   e.cr = ar;
@@ -248,7 +248,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
   if (ano < 0 || ano > 9) ano = 0;
   if (ZeroVector(ax2, ay2)) return;
   if (StripBlanks(am).empty()) return;
-  TJwwEntText& e = AppendEntity(*this, 4, EntText, EntTextN);
+  TJwwEntText& e = AppendEntity(*this, kEntText, EntText, EntTextN);
   e.no = ano;
   ApplyTextStyle(e, Mojisyu, {w_Mbs, w_Mjs, w_MjsW, w_MjsH, w_MjsD, w_MjsC});
   e.x1 = ax1;
@@ -264,7 +264,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (Coincide(lx1, ly1, lx2, ly2)) return;
   if (ZeroVector(tx2, ty2)) return;
   const bool use_length = StripBlanks(m).empty();
-  TJwwEntDim& e = AppendEntity(*this, 7, EntDim, EntDimN);
+  TJwwEntDim& e = AppendEntity(*this, kEntDim, EntDim, EntDimN);
 
   SetEntAttr(e.lin.att);
   e.lin.CrvNo = 0;
@@ -287,7 +287,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (Coincide(ax1, ay1, ax2, ay2)) return;
-  TJwwEntSld2& e = AppendEntity(*this, 9, EntSld2, EntSld2N);
+  TJwwEntSld2& e = AppendEntity(*this, kEntSolid2, EntSld2, EntSld2N);
   e.Color = w_SlCol;
   e.x1 = ax1;
   e.y1 = ay1;
@@ -297,7 +297,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
   if (Coincide(ax1, ay1, ax2, ay2) || Coincide(ax2, ay2, ax3, ay3) || Coincide(ax3, ay3, ax1, ay1)) return;
-  TJwwEntSld3& e = AppendEntity(*this, 10, EntSld3, EntSld3N);
+  TJwwEntSld3& e = AppendEntity(*this, kEntSolid3, EntSld3, EntSld3N);
   e.Color = w_SlCol;
   e.x1 = ax1;
   e.y1 = ay1;
@@ -329,7 +329,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
     A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
     return;
   }
-  TJwwEntSld4& e = AppendEntity(*this, 11, EntSld4, EntSld4N);
+  TJwwEntSld4& e = AppendEntity(*this, kEntSolid4, EntSld4, EntSld4N);
   e.Color = w_SlCol;
   e.x1 = ax1;
   e.y1 = ay1;
@@ -345,7 +345,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
                        int32_t acod) {
   if (FlatCircleSolid(ar, ah)) return;
   if (acod != 100 && acod != 5 && acod != 0 && acod != -1) return;
-  TJwwEntSldC& e = AppendEntity(*this, 12, EntSldC, EntSldCN);
+  TJwwEntSldC& e = AppendEntity(*this, kEntSolidC, EntSldC, EntSldCN);
   FillCircleSolid(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   e.fl = acod;
 }
@@ -354,7 +354,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
                        int32_t acod) {
   if (FlatCircleSolid(ar, ah)) return;
   if (acod != 100 && acod != 0) return;
-  TJwwEntSldC& e = AppendEntity(*this, 13, EntSldE, EntSldEN);
+  TJwwEntSldC& e = AppendEntity(*this, kEntSolidE, EntSldE, EntSldEN);
   FillCircleSolid(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   e.fl = acod;
 }
@@ -362,7 +362,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                        double ari) {
   if (FlatRingSolid(ar, ah, ari)) return;
-  TJwwEntSldD& e = AppendEntity(*this, 14, EntSldO, EntSldON);
+  TJwwEntSldD& e = AppendEntity(*this, kEntSolidO, EntSldO, EntSldON);
   FillCircleSolid(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   e.ri = ari;
 }
@@ -370,7 +370,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                        double ari) {
   if (FlatRingSolid(ar, ah, ari)) return;
-  TJwwEntSldD& e = AppendEntity(*this, 15, EntSldG, EntSldGN);
+  TJwwEntSldD& e = AppendEntity(*this, kEntSolidG, EntSldG, EntSldGN);
   FillCircleSolid(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   e.ri = ari;
 }

@@ -408,19 +408,19 @@ bool ExchangeReader::LineOfS(std::u16string_view t0) {
       return false;
     case u'c':
       if (n_ < 9) return false;
-      SolidC(d_.EntSldC, d_.EntSldCN, 12);
+      SolidC(d_.EntSldC, d_.EntSldCN, kEntSolidC);
       return true;
     case u'e':
       if (n_ < 9) return false;
-      SolidC(d_.EntSldE, d_.EntSldEN, 13);
+      SolidC(d_.EntSldE, d_.EntSldEN, kEntSolidE);
       return true;
     case u'o':
       if (n_ < 9) return false;
-      SolidD(d_.EntSldO, d_.EntSldON, 14);
+      SolidD(d_.EntSldO, d_.EntSldON, kEntSolidO);
       return true;
     case u'g':
       if (n_ < 9) return false;
-      SolidD(d_.EntSldG, d_.EntSldGN, 15);
+      SolidD(d_.EntSldG, d_.EntSldGN, kEntSolidG);
       return true;
     default:
       return false;

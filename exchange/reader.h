@@ -63,14 +63,14 @@ class ExchangeReader {
   void Mark();
   void Block();
   void Solid();
-  void SolidC(std::vector<TJwwEntSldC>& array, int32_t& count, int32_t kind);
-  void SolidD(std::vector<TJwwEntSldD>& array, int32_t& count, int32_t kind);
+  void SolidC(std::vector<TJwwEntSldC>& array, int32_t& count, EntKind kind);
+  void SolidD(std::vector<TJwwEntSldD>& array, int32_t& count, EntKind kind);
   void PlainLine();
 
   void FillText(TJwwEntText& t, int32_t kind);
   void FinishEntity(bool closesGroups);
   template <class Record>
-  Record& AppendEntity(int32_t kind, std::vector<Record>& array, int32_t& count);
+  Record& AppendEntity(EntKind kind, std::vector<Record>& array, int32_t& count);
 
   double Real(int32_t k) const;
   int32_t Whole(int32_t k) const;

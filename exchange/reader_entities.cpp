@@ -21,7 +21,7 @@ inline bool SamePoint(Pt a, Pt b) { return std::fabs(a.x - b.x) <= 1e-12 && std:
 }  // namespace
 
 template <class Record>
-Record& ExchangeReader::AppendEntity(int32_t kind, std::vector<Record>& array, int32_t& count) {
+Record& ExchangeReader::AppendEntity(EntKind kind, std::vector<Record>& array, int32_t& count) {
   d_.SetEntNo(kind, count);
   Record& rec = detail::AppendEntry(array, count);
   d_.SetEntAttr(rec.att);
@@ -40,7 +40,7 @@ void ExchangeReader::FinishEntity(bool closesGroups) {
 }
 
 void ExchangeReader::Circle() {
-  TJwwEntCircle& c = AppendEntity(2, d_.EntCirc, d_.EntCircN);
+  TJwwEntCircle& c = AppendEntity(kEntCircle, d_.EntCirc, d_.EntCircN);
   c.cx = Real(1);
   c.cy = Real(2);
   c.cr = Real(3);
@@ -48,7 +48,7 @@ void ExchangeReader::Circle() {
 }
 
 void ExchangeReader::Arc() {
-  TJwwEntArc& a = AppendEntity(3, d_.EntArc, d_.EntArcN);
+  TJwwEntArc& a = AppendEntity(kEntArc, d_.EntArc, d_.EntArcN);
   a.cx = Real(1);
   a.cy = Real(2);
   a.cr = Real(3);
@@ -86,7 +86,7 @@ void ExchangeReader::FillText(TJwwEntText& t, int32_t kind) {
 }
 
 void ExchangeReader::Text(int32_t kind) {
-  TJwwEntText& t = AppendEntity(4, d_.EntText, d_.EntTextN);
+  TJwwEntText& t = AppendEntity(kEntText, d_.EntText, d_.EntTextN);
   FillText(t, kind);
   FinishEntity(true);
 }
@@ -94,7 +94,7 @@ void ExchangeReader::Text(int32_t kind) {
 // The "cs" text of an open dimension completes it with the line held in EntSunLine; without a plain
 // line since "msg" that is still the previous dimension's line, or the default one.
 void ExchangeReader::Dimension() {
-  TJwwEntDim& dim = AppendEntity(7, d_.EntDim, d_.EntDimN);
+  TJwwEntDim& dim = AppendEntity(kEntDim, d_.EntDim, d_.EntDimN);
   const TJwwEntLine& held = d_.EntSunLine;
   dim.lin.att = held.att;
   dim.lin.CrvNo = 0;
@@ -103,12 +103,12 @@ void ExchangeReader::Dimension() {
   dim.lin.x2 = held.x2;
   dim.lin.y2 = held.y2;
   d_.SetEntAttr(dim.txt.att);
-  FillText(dim.txt, 2);
+  FillText(dim.txt, 2);  // a dimension's value is a "cs" text
   FinishEntity(true);
 }
 
 void ExchangeReader::Point() {
-  TJwwEntPnt& p = AppendEntity(5, d_.EntPnt, d_.EntPntN);
+  TJwwEntPnt& p = AppendEntity(kEntPoint, d_.EntPnt, d_.EntPntN);
   p.att.Col = d_.w_PtCol;
   p.px = Real(1);
   p.py = Real(2);
@@ -116,7 +116,7 @@ void ExchangeReader::Point() {
 }
 
 void ExchangeReader::Mark() {
-  TJwwEntMark& m = AppendEntity(6, d_.EntMark, d_.EntMarkN);
+  TJwwEntMark& m = AppendEntity(kEntMark, d_.EntMark, d_.EntMarkN);
   m.att.Col = d_.w_PtCol;
   m.px = Real(1);
   m.py = Real(2);
@@ -127,7 +127,7 @@ void ExchangeReader::Mark() {
 }
 
 void ExchangeReader::Block() {
-  TJwwEntBlk& b = AppendEntity(8, d_.EntBlk, d_.EntBlkN);
+  TJwwEntBlk& b = AppendEntity(kEntBlock, d_.EntBlk, d_.EntBlkN);
   b.px = Real(1);
   b.py = Real(2);
   b.nam.assign(Token(3));
@@ -137,12 +137,12 @@ void ExchangeReader::Block() {
 // Coinciding corners collapse a solid to fewer points; the first matching case wins.
 void ExchangeReader::Solid() {
   auto two = [this](Pt a, Pt b) {
-    TJwwEntSld2& s = AppendEntity(9, d_.EntSld2, d_.EntSld2N);
+    TJwwEntSld2& s = AppendEntity(kEntSolid2, d_.EntSld2, d_.EntSld2N);
     s.Color = d_.w_SlCol;
     s.x1 = a.x, s.y1 = a.y, s.x2 = b.x, s.y2 = b.y;
   };
   auto three = [this](Pt a, Pt b, Pt c) {
-    TJwwEntSld3& s = AppendEntity(10, d_.EntSld3, d_.EntSld3N);
+    TJwwEntSld3& s = AppendEntity(kEntSolid3, d_.EntSld3, d_.EntSld3N);
     s.Color = d_.w_SlCol;
     s.x1 = a.x, s.y1 = a.y, s.x2 = b.x, s.y2 = b.y, s.x3 = c.x, s.y3 = c.y;
   };
@@ -173,7 +173,7 @@ void ExchangeReader::Solid() {
     } else if (SamePoint(p2, p1)) {
       three(p1, p3, p4);
     } else {
-      TJwwEntSld4& s = AppendEntity(11, d_.EntSld4, d_.EntSld4N);
+      TJwwEntSld4& s = AppendEntity(kEntSolid4, d_.EntSld4, d_.EntSld4N);
       s.Color = d_.w_SlCol;
       s.x1 = p1.x, s.y1 = p1.y, s.x2 = p2.x, s.y2 = p2.y;
       s.x3 = p3.x, s.y3 = p3.y, s.x4 = p4.x, s.y4 = p4.y;
@@ -183,7 +183,7 @@ void ExchangeReader::Solid() {
 }
 
 // Circular solids give radius, flattening, then ka before the angles: not the arc's order.
-void ExchangeReader::SolidC(std::vector<TJwwEntSldC>& array, int32_t& count, int32_t kind) {
+void ExchangeReader::SolidC(std::vector<TJwwEntSldC>& array, int32_t& count, EntKind kind) {
   TJwwEntSldC& s = AppendEntity(kind, array, count);
   s.Color = d_.w_SlCol;
   s.cx = Real(1);
@@ -197,7 +197,7 @@ void ExchangeReader::SolidC(std::vector<TJwwEntSldC>& array, int32_t& count, int
   FinishEntity(true);
 }
 
-void ExchangeReader::SolidD(std::vector<TJwwEntSldD>& array, int32_t& count, int32_t kind) {
+void ExchangeReader::SolidD(std::vector<TJwwEntSldD>& array, int32_t& count, EntKind kind) {
   TJwwEntSldD& s = AppendEntity(kind, array, count);
   s.Color = d_.w_SlCol;
   s.cx = Real(1);
@@ -222,7 +222,7 @@ void ExchangeReader::PlainLine() {
     d_.SetEntAttr(line->att);
     line->CrvNo = 0;
   } else {
-    line = &AppendEntity(1, d_.EntLine, d_.EntLineN);
+    line = &AppendEntity(kEntLine, d_.EntLine, d_.EntLineN);
     line->CrvNo = d_.w_CrvFl ? d_.w_CrvNo : 0;
   }
   line->x1 = x1;

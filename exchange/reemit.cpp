@@ -124,7 +124,7 @@ bool TJGdata::PutEntLineP(int32_t i, int32_t pos, int32_t& curCrv, int32_t a1, i
   if (curCrv > 0 && after >= 0 && after <= static_cast<int64_t>(EntN) - 1 &&
       static_cast<uint64_t>(after) < EntNo.size()) {
     const TJwwEntNo& next = EntNo[static_cast<std::size_t>(after)];
-    if (next.yn == 1 && ValidIndex(EntLine, EntLineN, next.no) &&
+    if (next.yn == kEntLine && ValidIndex(EntLine, EntLineN, next.no) &&
         EntLine[static_cast<std::size_t>(next.no)].CrvNo == curCrv) {
       return true;
     }
@@ -240,49 +240,49 @@ void TJGdata::PutEntry(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4
                        int32_t a8) {
   const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
   switch (e.yn) {
-    case 1:
+    case kEntLine:
       if (ValidIndex(EntLine, EntLineN, e.no)) PutEntLine(e.no, a1, a2, a3, a4, a5);
       break;
-    case 2:
+    case kEntCircle:
       if (ValidIndex(EntCirc, EntCircN, e.no)) PutEntCirc(e.no, a1, a2, a3, a4, a5);
       break;
-    case 3:
+    case kEntArc:
       if (ValidIndex(EntArc, EntArcN, e.no)) PutEntArc(e.no, a1, a2, a3, a4, a5);
       break;
-    case 4:
+    case kEntText:
       if (ValidIndex(EntText, EntTextN, e.no)) PutEntText(e.no, a1, a2, a6, a7);
       break;
-    case 5:
+    case kEntPoint:
       if (ValidIndex(EntPnt, EntPntN, e.no)) PutEntPnt(e.no, a1, a2, a3, a5);
       break;
-    case 6:
+    case kEntMark:
       if (ValidIndex(EntMark, EntMarkN, e.no)) PutEntMark(e.no, a1, a2, a3, a5);
       break;
-    case 7:
+    case kEntDim:
       if (ValidIndex(EntDim, EntDimN, e.no)) PutEntDim(e.no, a1, a2, a3, a4, a5, a6, a7);
       break;
-    case 9:
+    case kEntSolid2:
       if (ValidIndex(EntSld2, EntSld2N, e.no)) PutEntSld2(e.no, a1, a2, a3, a8, a5);
       break;
-    case 10:
+    case kEntSolid3:
       if (ValidIndex(EntSld3, EntSld3N, e.no)) PutEntSld3(e.no, a1, a2, a3, a8);
       break;
-    case 11:
+    case kEntSolid4:
       if (ValidIndex(EntSld4, EntSld4N, e.no)) PutEntSld4(e.no, a1, a2, a3, a8);
       break;
-    case 12:
+    case kEntSolidC:
       if (ValidIndex(EntSldC, EntSldCN, e.no)) PutEntSldC(e.no, a1, a2, a3, a8);
       break;
-    case 13:
+    case kEntSolidE:
       if (ValidIndex(EntSldE, EntSldEN, e.no)) PutEntSldE(e.no, a1, a2, a3, a8, a5);
       break;
-    case 14:
+    case kEntSolidO:
       if (ValidIndex(EntSldO, EntSldON, e.no)) PutEntSldO(e.no, a1, a2, a3, a8);
       break;
-    case 15:
+    case kEntSolidG:
       if (ValidIndex(EntSldG, EntSldGN, e.no)) PutEntSldG(e.no, a1, a2, a3, a8);
       break;
-    default:  // 8, block insertions, are never written back; other codes name no kind
+    default:  // block insertions are never written back; other codes name no kind
       break;
   }
 }
@@ -304,21 +304,21 @@ const TJwwEntAttr* TJGdata::EntryAttr(int32_t i) const {
   if (i < 0 || i >= OrderLength(EntNo, EntN)) return nullptr;
   const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
   switch (e.yn) {
-    case 1: return AttrAt(EntLine, EntLineN, e.no);
-    case 2: return AttrAt(EntCirc, EntCircN, e.no);
-    case 3: return AttrAt(EntArc, EntArcN, e.no);
-    case 4: return AttrAt(EntText, EntTextN, e.no);
-    case 5: return AttrAt(EntPnt, EntPntN, e.no);
-    case 6: return AttrAt(EntMark, EntMarkN, e.no);
-    case 7: return AttrAt(EntDim, EntDimN, e.no);
-    case 8: return AttrAt(EntBlk, EntBlkN, e.no);
-    case 9: return AttrAt(EntSld2, EntSld2N, e.no);
-    case 10: return AttrAt(EntSld3, EntSld3N, e.no);
-    case 11: return AttrAt(EntSld4, EntSld4N, e.no);
-    case 12: return AttrAt(EntSldC, EntSldCN, e.no);
-    case 13: return AttrAt(EntSldE, EntSldEN, e.no);
-    case 14: return AttrAt(EntSldO, EntSldON, e.no);
-    case 15: return AttrAt(EntSldG, EntSldGN, e.no);
+    case kEntLine: return AttrAt(EntLine, EntLineN, e.no);
+    case kEntCircle: return AttrAt(EntCirc, EntCircN, e.no);
+    case kEntArc: return AttrAt(EntArc, EntArcN, e.no);
+    case kEntText: return AttrAt(EntText, EntTextN, e.no);
+    case kEntPoint: return AttrAt(EntPnt, EntPntN, e.no);
+    case kEntMark: return AttrAt(EntMark, EntMarkN, e.no);
+    case kEntDim: return AttrAt(EntDim, EntDimN, e.no);
+    case kEntBlock: return AttrAt(EntBlk, EntBlkN, e.no);
+    case kEntSolid2: return AttrAt(EntSld2, EntSld2N, e.no);
+    case kEntSolid3: return AttrAt(EntSld3, EntSld3N, e.no);
+    case kEntSolid4: return AttrAt(EntSld4, EntSld4N, e.no);
+    case kEntSolidC: return AttrAt(EntSldC, EntSldCN, e.no);
+    case kEntSolidE: return AttrAt(EntSldE, EntSldEN, e.no);
+    case kEntSolidO: return AttrAt(EntSldO, EntSldON, e.no);
+    case kEntSolidG: return AttrAt(EntSldG, EntSldGN, e.no);
     default: return nullptr;
   }
 }
@@ -371,7 +371,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       break;
     }
     const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
-    if (e.yn != 1) {
+    if (e.yn != kEntLine) {
       PutEntry(i, a1, a2, a3, a4, a5, a6, a7, a8);
       continue;
     }

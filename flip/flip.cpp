@@ -40,9 +40,9 @@ int32_t FlippedCode(int32_t code, int32_t stp) {
   const int32_t column = code % 3;
   const int32_t row = code / 3;
   switch (stp) {
-    case 0: return row * 3 + (2 - column);
-    case 1: return (2 - row) * 3 + column;
-    case 2: return 8 - code;
+    case kFlipLeftRight: return row * 3 + (2 - column);
+    case kFlipUpDown: return (2 - row) * 3 + column;
+    case kFlipBoth: return 8 - code;
     default: return code;
   }
 }
@@ -101,7 +101,7 @@ void EmitFlippedSelection(TJGdata& jg) {
                             std::any_of(jg.LayStat.begin(), jg.LayStat.end(), ProtectedState);
   for (int32_t k = 0; anyProtected && k < jg.EntN; ++k) {
     const TJwwEntAttr* att = jg.EntryAttr(k);
-    if (att != nullptr && IsProtected(jg, *att)) jg.EntNo[static_cast<std::size_t>(k)].yn = 0;
+    if (att != nullptr && IsProtected(jg, *att)) jg.EntNo[static_cast<std::size_t>(k)].yn = kEntNone;
   }
   jg.SendMem(u"hd");
   jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);

@@ -11,7 +11,13 @@
 
 namespace quorrin {
 
-// Flip types: 0 left-right, 1 up-down, 2 both; any other value changes nothing.
+// Flip types, as the window's radio group numbers them; any other value changes nothing.
+enum FlipType : int32_t {
+  kFlipLeftRight = 0,  // 左右反転: left and right swap, the row stays
+  kFlipUpDown = 1,     // 上下反転: lower and upper swap, the column stays
+  kFlipBoth = 2,       // 上下左右反転: code c becomes 8 - c
+};
+
 // The base-point code that code becomes under flip type stp (codes outside 0..8 stay).
 int32_t FlippedCode(int32_t code, int32_t stp);
 
