@@ -2,23 +2,31 @@
 
 The shared library is looked for beside this package (``quorrin/_lib/``), where the wheel puts it;
 the environment variable ``QUORRIN_LIBRARY`` names another one (tests run against the build tree).
+The library is opened when the package is imported; each function is bound on its first call, so a
+transform pays only for the functions it uses.
 """
 from __future__ import annotations
 
 import ctypes
 import os
 import sys
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, Dict, List, Tuple
+
 from ctypes import POINTER, Structure, c_char_p, c_double, c_int, c_int32, c_size_t, c_uint8, c_void_p
 
 INTERFACE_VERSION = 1
+#: The oldest library this package runs with (major * 1000000 + minor * 1000 + patch).
+MIN_LIBRARY = 1006000
 
-OK, ERROR, RANGE, MISUSE, NOMEM, IOERR, ENCODING, PROTECTED, INVALID = range(9)
+OK, ERROR, RANGE, MISUSE, NOMEM, IOERR, ENCODING, PROTECTED, INVALID, LOSS = range(10)
 
 ENC_UTF8, ENC_UTF16LE, ENC_UTF16BE, ENC_ANSI = range(4)
 
 (NONE, LINE, CIRCLE, ARC, TEXT, POINT, MARK, DIMENSION, BLOCK, SOLID, SOLID_ARC) = range(11)
 
-WRITE_DEFAULT, WRITE_UTF8, WRITE_ANSI = 0, 1, 2
+WRITE_DEFAULT, WRITE_UTF8, WRITE_ANSI, WRITE_ACCEPT_LOSS = 0, 1, 2, 4
 
 
 class Attr(Structure):
@@ -40,7 +48,7 @@ class IndicatedPoint(Structure):
     _fields_ = [("given", c_int32), ("suffix", c_int32), ("x", c_double), ("y", c_double)]
 
 
-def _doubles(*names: str) -> list:
+def _doubles(*names: str) -> "list[tuple[str, type]]":
     return [(n, c_double) for n in names]
 
 
@@ -87,6 +95,76 @@ class Dimension(Structure):
     _fields_ = [("attr", Attr), ("line", Line), ("text", Text)]
 
 
+_doc = c_void_p
+_p = POINTER
+
+
+def _signature(name: str) -> "Tuple[Any, List[Any]]":
+    """restype and argtypes of a function the package calls, made when it is first bound: making the
+    pointer types of every structure up front costs more than a transform's whole work."""
+    if name in _PLAIN:
+        return _PLAIN[name]
+    out = _p(ctypes.POINTER(ctypes.c_char))
+    kind = name[3:]
+    for suffix in ("_get", "_set"):
+        if kind.endswith(suffix) and kind[:-4] in _STRUCTS:
+            return c_int, [_doc, c_int32, _p(_STRUCTS[kind[:-4]])]
+    if kind.startswith("add_") and kind[4:] in _STRUCTS:
+        if kind == "add_text":
+            return c_int, [_doc, _p(Text), c_char_p, c_char_p, _p(c_int32)]
+        return c_int, [_doc, _p(_STRUCTS[kind[4:]]), _p(c_int32)]
+    table: "Dict[str, Tuple[Any, List[Any]]]" = {
+        "qr_open_file": (c_int, [c_char_p, _p(_doc)]),
+        "qr_open_buffer": (c_int, [c_char_p, c_size_t, _p(_doc)]),
+        "qr_new": (c_int, [_p(_doc)]),
+        "qr_header_get": (c_int, [_doc, _p(Header)]),
+        "qr_text_style_get": (c_int, [_doc, c_int32, _p(TextStyle)]),
+        "qr_indicated_point_get": (c_int, [_doc, c_int32, _p(IndicatedPoint)]),
+        "qr_layer_state": (c_int, [_doc, c_int32, c_int32, _p(c_int32)]),
+        "qr_entity_kinds": (c_int, [_doc, c_int32, c_int32, _p(c_uint8)]),
+        "qr_text_bytes": (c_int, [_doc, c_int32, out, _p(c_size_t)]),
+        "qr_text_box": (c_int, [_doc, c_int32, c_int, c_double * 8]),
+        "qr_flip_all": (c_int, [_doc, c_int, c_int, _p(c_int32)]),
+        "qr_set_all": (c_int, [_doc, c_int32, c_int, _p(c_int32)]),
+        "qr_write_buffer": (c_int, [_doc, c_int, out, _p(c_size_t)]),
+    }
+    return table[name]
+
+
+_STRUCTS = {"attr": Attr, "line": Line, "circle": Circle, "arc": Arc, "point": Point, "mark": Mark, "solid": Solid,
+            "solid_arc": SolidArc, "block": Block, "text": Text, "dimension": Dimension}
+
+# Functions of plain arguments only.
+_PLAIN: "Dict[str, Tuple[Any, List[Any]]]" = {
+    "qr_libversion": (c_char_p, []),
+    "qr_libversion_number": (c_int32, []),
+    "qr_interface_version": (c_int32, []),
+    "qr_close": (None, [_doc]),
+    "qr_errcode": (c_int, [_doc]),
+    "qr_errmsg": (c_char_p, [_doc]),
+    "qr_errline": (c_int32, [_doc]),
+    "qr_encoding": (c_int, [_doc]),
+    "qr_drawing_file": (c_char_p, [_doc]),
+    "qr_layer_name": (c_char_p, [_doc, c_int32, c_int32]),
+    "qr_layer_protected": (c_int32, [_doc, c_int32, c_int32]),
+    "qr_entity_count": (c_int32, [_doc]),
+    "qr_entity_kind": (c_int, [_doc, c_int32]),
+    "qr_text_string": (c_char_p, [_doc, c_int32]),
+    "qr_text_font": (c_char_p, [_doc, c_int32]),
+    "qr_block_name": (c_char_p, [_doc, c_int32]),
+    "qr_text_set_string": (c_int, [_doc, c_int32, c_char_p]),
+    "qr_text_set_font": (c_int, [_doc, c_int32, c_char_p]),
+    "qr_entity_delete": (c_int, [_doc, c_int32]),
+    "qr_entity_protected": (c_int32, [_doc, c_int32]),
+    "qr_text_set_base_point": (c_int, [_doc, c_int32, c_int32, c_int]),
+    "qr_mirrored_count": (c_int32, [_doc]),
+    "qr_set_notice": (c_int, [_doc, c_char_p]),
+    "qr_write_file": (c_int, [_doc, c_char_p, c_int]),
+    "qr_write_error": (c_int, [c_char_p, c_char_p, c_int]),
+    "qr_write_quit": (c_int, [c_char_p]),
+}
+
+
 def _library_path() -> str:
     here = os.path.join(os.path.dirname(os.path.realpath(__file__)), "_lib")
     name = "quorrin.dll" if sys.platform == "win32" else "libquorrin.so"
@@ -98,71 +176,34 @@ def _library_path() -> str:
     raise OSError(f"the Quorrin library {name} is neither in {here} nor named by QUORRIN_LIBRARY")
 
 
-def _load() -> ctypes.CDLL:
-    lib = ctypes.CDLL(_library_path())
-    doc = c_void_p
-    p = POINTER
-    sig = {
-        "qr_libversion": (c_char_p, []),
-        "qr_libversion_number": (c_int32, []),
-        "qr_interface_version": (c_int32, []),
-        "qr_open_file": (c_int, [c_char_p, p(doc)]),
-        "qr_open_buffer": (c_int, [c_char_p, c_size_t, p(doc)]),
-        "qr_new": (c_int, [p(doc)]),
-        "qr_close": (None, [doc]),
-        "qr_errcode": (c_int, [doc]),
-        "qr_errmsg": (c_char_p, [doc]),
-        "qr_errline": (c_int32, [doc]),
-        "qr_encoding": (c_int, [doc]),
-        "qr_header_get": (c_int, [doc, p(Header)]),
-        "qr_drawing_file": (c_char_p, [doc]),
-        "qr_text_style_get": (c_int, [doc, c_int32, p(TextStyle)]),
-        "qr_indicated_point_get": (c_int, [doc, c_int32, p(IndicatedPoint)]),
-        "qr_layer_state": (c_int, [doc, c_int32, c_int32, p(c_int32)]),
-        "qr_layer_name": (c_char_p, [doc, c_int32, c_int32]),
-        "qr_layer_protected": (c_int32, [doc, c_int32, c_int32]),
-        "qr_entity_count": (c_int32, [doc]),
-        "qr_entity_kind": (c_int, [doc, c_int32]),
-        "qr_entity_kinds": (c_int, [doc, c_int32, c_int32, p(c_uint8)]),
-        "qr_text_string": (c_char_p, [doc, c_int32]),
-        "qr_text_font": (c_char_p, [doc, c_int32]),
-        "qr_block_name": (c_char_p, [doc, c_int32]),
-        "qr_text_bytes": (c_int, [doc, c_int32, p(ctypes.POINTER(ctypes.c_char)), p(c_size_t)]),
-        "qr_text_set_string": (c_int, [doc, c_int32, c_char_p]),
-        "qr_text_set_font": (c_int, [doc, c_int32, c_char_p]),
-        "qr_entity_delete": (c_int, [doc, c_int32]),
-        "qr_entity_protected": (c_int32, [doc, c_int32]),
-        "qr_text_box": (c_int, [doc, c_int32, c_int, c_double * 8]),
-        "qr_text_set_base_point": (c_int, [doc, c_int32, c_int32, c_int]),
-        "qr_flip_all": (c_int, [doc, c_int, c_int, p(c_int32)]),
-        "qr_set_all": (c_int, [doc, c_int32, c_int, p(c_int32)]),
-        "qr_mirrored_count": (c_int32, [doc]),
-        "qr_add_text": (c_int, [doc, p(Text), c_char_p, c_char_p, p(c_int32)]),
-        "qr_set_notice": (c_int, [doc, c_char_p]),
-        "qr_write_file": (c_int, [doc, c_char_p, c_int]),
-        "qr_write_buffer": (c_int, [doc, c_int, p(ctypes.POINTER(ctypes.c_char)), p(c_size_t)]),
-        "qr_write_error": (c_int, [c_char_p, c_char_p, c_int]),
-        "qr_write_quit": (c_int, [c_char_p]),
-    }
-    for kind, struct in (("attr", Attr), ("line", Line), ("circle", Circle), ("arc", Arc), ("point", Point),
-                         ("mark", Mark), ("solid", Solid), ("solid_arc", SolidArc), ("block", Block),
-                         ("text", Text), ("dimension", Dimension)):
-        sig[f"qr_{kind}_get"] = (c_int, [doc, c_int32, p(struct)])
-        if kind not in ("solid", "solid_arc", "block", "dimension"):
-            sig[f"qr_{kind}_set"] = (c_int, [doc, c_int32, p(struct)])
-        if kind in ("line", "circle", "arc", "point", "mark", "solid"):
-            sig[f"qr_add_{kind}"] = (c_int, [doc, p(struct), p(c_int32)])
-    for name, (restype, argtypes) in sig.items():
+class _Library:
+    """The shared library's functions as attributes, each given its signature when first asked for."""
+
+    def __init__(self, path: str) -> None:
+        self._path = path
+        self._cdll = ctypes.CDLL(path)
+
+    def __getattr__(self, name: str) -> "Any":
         try:
-            fn = getattr(lib, name)
-        except AttributeError:
-            raise OSError(f"the library at {_library_path()} has no {name}, which this package calls: it is "
-                          f"an older Quorrin library than the package, or not Quorrin's") from None
+            restype, argtypes = _signature(name)
+            fn = getattr(self._cdll, name)
+        except (KeyError, AttributeError):
+            raise OSError(f"the library at {self._path} has no {name}, which this package calls: it is an older "
+                          f"Quorrin library than the package, or not Quorrin's") from None
         fn.restype = restype
         fn.argtypes = argtypes
+        setattr(self, name, fn)
+        return fn
+
+
+def _load() -> _Library:
+    lib = _Library(_library_path())
     if lib.qr_interface_version() != INTERFACE_VERSION:
-        raise OSError(f"the Quorrin library at {_library_path()} has interface version "
+        raise OSError(f"the Quorrin library at {lib._path} has interface version "
                       f"{lib.qr_interface_version()}, this package needs {INTERFACE_VERSION}")
+    if lib.qr_libversion_number() < MIN_LIBRARY:
+        raise OSError(f"the Quorrin library at {lib._path} is version {lib.qr_libversion().decode()}, older than "
+                      f"this package needs")
     return lib
 
 
