@@ -24,16 +24,21 @@ the standard exception that fits (:class:`FileError` is an ``OSError``, :class:`
 :class:`InvalidValueError` are ``ValueError``\\ s, ...), naming the parameter, the field, the
 entity or the line concerned.
 """
-from ._errors import (QuorrinError, InternalError, RangeError, MisuseError, OutOfMemoryError, FileError,
-                      EncodingError, ProtectedError, InvalidValueError, LossError)
+from ._errors import QuorrinError
 from ._args import BASE_POINTS, TEXT_KINDS
-from ._entities import (Entity, Line, Circle, Arc, Point, Mark, Solid, SolidArc, Block, Text, Dimension, DimensionLine,
-                        DimensionText)
+from ._entities import Entity, Line, Text
 from ._document import (Document, EntityList, Header, TextStyle, read, read_bytes, new, write_error, write_quit,
                         library_version, interface_version)
 
 TYPE_CHECKING = False  # true for type checkers only: the package imports no typing at run time
 if TYPE_CHECKING:
+    from ._kinds import (Arc as Arc, Block as Block, Circle as Circle, Dimension as Dimension,
+                         DimensionLine as DimensionLine, DimensionText as DimensionText, Mark as Mark, Point as Point,
+                         Solid as Solid, SolidArc as SolidArc)
+    from ._exceptions import (EncodingError as EncodingError, FileError as FileError, InternalError as InternalError,
+                              InvalidValueError as InvalidValueError, LossError as LossError, MisuseError as MisuseError,
+                              OutOfMemoryError as OutOfMemoryError, ProtectedError as ProtectedError,
+                              RangeError as RangeError)
     from ._aliases import (BasePoint as BasePoint, BasePointName as BasePointName, Encoding as Encoding,
                            FlipType as FlipType, SolidShape as SolidShape, SpanRule as SpanRule,
                            TextKind as TextKind, WriteEncoding as WriteEncoding)
@@ -54,9 +59,20 @@ __all__ = [
 ]
 
 
+_LAZY_ERRORS = ("InternalError", "RangeError", "MisuseError", "OutOfMemoryError", "FileError", "EncodingError",
+                "ProtectedError", "InvalidValueError", "LossError")
+_LAZY_KINDS = ("Circle", "Arc", "Point", "Mark", "Solid", "SolidArc", "Block", "Dimension", "DimensionLine",
+               "DimensionText")
+
+
 def __getattr__(name: str) -> object:
-    # The Literal aliases need the typing module, which costs more than the rest of the package to
-    # import: they are made when first asked for.
+    # What a transform needs only on its way to an error, and the Literal aliases (which need the
+    # typing module, costlier than the rest of the package to import), are made when first asked for.
+    if name in _LAZY_ERRORS or name in _LAZY_KINDS:
+        import importlib
+        value = getattr(importlib.import_module("._errors" if name in _LAZY_ERRORS else "._kinds", __name__), name)
+        globals()[name] = value
+        return value
     if name in _ALIASES:
         try:
             from . import _aliases
@@ -69,7 +85,7 @@ def __getattr__(name: str) -> object:
 
 
 def __dir__() -> "list[str]":
-    return sorted(set(globals()) | set(_ALIASES))
+    return sorted(set(globals()) | set(_ALIASES) | set(_LAZY_ERRORS) | set(_LAZY_KINDS))
 
 
 del TYPE_CHECKING

@@ -6,7 +6,7 @@ import os
 import sys
 
 from . import _native as native
-from ._errors import FileError, InvalidValueError, MisuseError, RangeError
+from . import _errors as errors
 
 TYPE_CHECKING = False  # true for type checkers only: the package imports no typing at run time
 if TYPE_CHECKING:
@@ -45,17 +45,17 @@ def choice(value: object, table: Dict[str, int], name: str) -> int:
         found = table.get(value)
         if found is not None:
             return found
-        raise RangeError(f"{name} {value!r} is not one of {', '.join(map(repr, table))}", field=name)
-    raise MisuseError(f"{name} must be one of {', '.join(map(repr, table))}, not {describe(value)}", field=name)
+        raise errors.RangeError(f"{name} {value!r} is not one of {', '.join(map(repr, table))}", field=name)
+    raise errors.MisuseError(f"{name} must be one of {', '.join(map(repr, table))}, not {describe(value)}", field=name)
 
 
 def whole(value: object, name: str) -> int:
     index = getattr(type(value), "__index__", None)
     if index is None:
-        raise MisuseError(f"{name} must be a whole number, not {describe(value)}", field=name)
+        raise errors.MisuseError(f"{name} must be a whole number, not {describe(value)}", field=name)
     number = int(index(value))
     if not -_INT32 <= number < _INT32:
-        raise RangeError(f"{name} {number} is outside the range of a 32-bit number", field=name)
+        raise errors.RangeError(f"{name} {number} is outside the range of a 32-bit number", field=name)
     return number
 
 
@@ -64,20 +64,20 @@ def number(value: object, name: str) -> float:
         return value
     convert = getattr(type(value), "__float__", None)
     if convert is None or isinstance(value, (str, bytes)):
-        raise MisuseError(f"{name} must be a number, not {describe(value)}", field=name)
+        raise errors.MisuseError(f"{name} must be a number, not {describe(value)}", field=name)
     return float(convert(value))
 
 
 def text(value: object, name: str) -> bytes:
     """A string as the C library takes it (UTF-8); NUL would cut it short, so it is refused here."""
     if not isinstance(value, str):
-        raise MisuseError(f"{name} must be a str, not {describe(value)}", field=name)
+        raise errors.MisuseError(f"{name} must be a str, not {describe(value)}", field=name)
     if "\0" in value:
-        raise InvalidValueError(f"{name} holds a NUL character, which no line of the file can hold", field=name)
+        raise errors.InvalidValueError(f"{name} holds a NUL character, which no line of the file can hold", field=name)
     try:
         return value.encode("utf-8")
     except UnicodeEncodeError as e:
-        raise InvalidValueError(f"{name} holds {value[e.start]!r} (a lone surrogate), which no file can hold",
+        raise errors.InvalidValueError(f"{name} holds {value[e.start]!r} (a lone surrogate), which no file can hold",
                                 field=name) from None
 
 
@@ -86,12 +86,12 @@ def base_point(value: object, name: str = "code") -> int:
         found = BASE_POINTS.get(value)
         if found is None:
             names = ", ".join(map(repr, list(BASE_POINTS)[:9]))
-            raise RangeError(f"{name} {value!r} is not a base point: 0..8 or one of {names} (or the host's "
+            raise errors.RangeError(f"{name} {value!r} is not a base point: 0..8 or one of {names} (or the host's "
                              f"左下 ... 右上)", field=name)
         return found
     code = whole(value, name)
     if not 0 <= code <= 8:
-        raise RangeError(f"{name} {code} is not a base point: 0 (lower left) .. 8 (upper right)", field=name)
+        raise errors.RangeError(f"{name} {code} is not a base point: 0 (lower left) .. 8 (upper right)", field=name)
     return code
 
 
@@ -99,7 +99,7 @@ def encoding_flag(encoding: object) -> int:
     if encoding is None:
         return native.WRITE_DEFAULT
     if not isinstance(encoding, str):
-        raise MisuseError(f"encoding must be None, 'utf-8' or 'cp932', not {describe(encoding)}", field="encoding")
+        raise errors.MisuseError(f"encoding must be None, 'utf-8' or 'cp932', not {describe(encoding)}", field="encoding")
     key = encoding.strip().lower()
     key = _ENCODING_ALIASES.get(key, key)
     flag = _WRITE_ENCODINGS.get(key)
@@ -109,7 +109,7 @@ def encoding_flag(encoding: object) -> int:
         why = "the host reads UTF-16 files but this library writes answers in 'utf-8' or 'cp932' only"
     else:
         why = "the host reads answers in 'utf-8' or 'cp932' only"
-    raise RangeError(f"encoding {encoding!r}: {why} (None writes the file's own: UTF-8 stays UTF-8, anything else "
+    raise errors.RangeError(f"encoding {encoding!r}: {why} (None writes the file's own: UTF-8 stays UTF-8, anything else "
                      f"becomes CP932)", field="encoding")
 
 
@@ -118,11 +118,11 @@ def path(p: object, name: str = "path") -> Tuple[bytes, str]:
     try:
         text = os.fspath(p)  # type: ignore[call-overload]
     except TypeError:
-        raise MisuseError(f"{name} must be a str or an os.PathLike, not {describe(p)}", field=name) from None
+        raise errors.MisuseError(f"{name} must be a str or an os.PathLike, not {describe(p)}", field=name) from None
     if isinstance(text, bytes):
         text = os.fsdecode(text)
     if "\0" in text:
-        raise InvalidValueError(f"{name} holds a NUL character", field=name)
+        raise errors.InvalidValueError(f"{name} holds a NUL character", field=name)
     return (text.encode("utf-8") if sys.platform == "win32" else os.fsencode(text)), text
 
 
@@ -130,7 +130,7 @@ def utf8_str(b: Optional[bytes]) -> str:
     return "" if b is None else b.decode("utf-8", "replace")
 
 
-def explain_path(text: str, writing: bool) -> FileError:
+def explain_path(text: str, writing: bool) -> errors.FileError:
     """Why a file cannot be read or written, as the system tells it (a folder is not "no such file")."""
     import errno as codes
     verb = "write" if writing else "read"
@@ -141,22 +141,22 @@ def explain_path(text: str, writing: bool) -> FileError:
         if writing:
             folder = os.path.dirname(os.path.abspath(text))
             if not os.path.isdir(folder):
-                return FileError(f"cannot write {text!r}: there is no folder {folder!r}", filename=text,
+                return errors.FileError(f"cannot write {text!r}: there is no folder {folder!r}", filename=text,
                                  errno=codes.ENOENT, strerror=os.strerror(codes.ENOENT))
             target = folder
         else:
-            return FileError(f"cannot read {text!r}: no such file", filename=text, errno=codes.ENOENT,
+            return errors.FileError(f"cannot read {text!r}: no such file", filename=text, errno=codes.ENOENT,
                              strerror=os.strerror(codes.ENOENT))
     except OSError as e:
-        return FileError(f"cannot {verb} {text!r}: {e.strerror}", filename=text, errno=e.errno, strerror=e.strerror)
+        return errors.FileError(f"cannot {verb} {text!r}: {e.strerror}", filename=text, errno=e.errno, strerror=e.strerror)
     else:
         import stat
         if stat.S_ISDIR(st.st_mode):
-            return FileError(f"cannot {verb} {text!r}: it is a folder, not a file", filename=text,
+            return errors.FileError(f"cannot {verb} {text!r}: it is a folder, not a file", filename=text,
                              errno=codes.EISDIR, strerror=os.strerror(codes.EISDIR))
     if not os.access(target, os.W_OK if writing else os.R_OK):
-        return FileError(f"cannot {verb} {text!r}: permission denied", filename=text, errno=codes.EACCES,
+        return errors.FileError(f"cannot {verb} {text!r}: permission denied", filename=text, errno=codes.EACCES,
                          strerror=os.strerror(codes.EACCES))
-    return FileError(f"cannot {verb} {text!r}", filename=text)
+    return errors.FileError(f"cannot {verb} {text!r}", filename=text)
 
 

@@ -2,16 +2,18 @@
 answer they write back; reading files and the host's other answers."""
 from __future__ import annotations
 
-from ctypes import POINTER, byref, c_char, c_double, c_int32, c_size_t, c_uint8, c_void_p, string_at
+from ._ffi import POINTER, byref, c_char, c_double, c_int32, c_size_t, c_uint8, c_void_p
 
 from . import _args as args
 from . import _native as native
-from ._entities import CLASSES, Arc, Block, Circle, Dimension, Entity, Line, Mark, Point, Solid, SolidArc, Text
-from ._errors import EncodingError, MisuseError, RangeError, error_for
+from ._entities import CLASSES, Entity, Line, Text, class_of
+from . import _errors as errors
+from ._errors import error_for
 
 TYPE_CHECKING = False  # true for type checkers only: the package imports no typing at run time
 if TYPE_CHECKING:
     import os
+    from ._kinds import Arc, Block, Circle, Dimension, Mark, Point, Solid, SolidArc
     from typing import Any, Callable, Dict, Iterable, Iterator, List, Optional, Sequence, Tuple, Type, TypeVar, \
         Union, overload
     from ._aliases import BasePoint, Encoding, FlipType, SpanRule, TextKind, WriteEncoding
@@ -37,8 +39,9 @@ else:
 lib = native.lib
 
 
-_PLURALS = {Line: "lines", Circle: "circles", Arc: "arcs", Text: "texts", Point: "points", Mark: "marks",
-            Dimension: "dimensions", Block: "blocks", Solid: "solids", SolidArc: "circular solids"}
+_PLURALS = {native.LINE: "lines", native.CIRCLE: "circles", native.ARC: "arcs", native.TEXT: "texts",
+            native.POINT: "points", native.MARK: "marks", native.DIMENSION: "dimensions", native.BLOCK: "blocks",
+            native.SOLID: "solids", native.SOLID_ARC: "circular solids"}
 
 
 # ---- Sequences and queries ------------------------------------------------------------------------
@@ -63,7 +66,7 @@ class EntityList(_SequenceOf[_E]):
         _what: str
 
     def __init__(self, *args: object, **kwargs: object) -> None:
-        raise MisuseError("entity lists come from a document: doc.texts, doc.query(...)")
+        raise errors.MisuseError("entity lists come from a document: doc.texts, doc.query(...)")
 
     @classmethod
     def _make(cls, doc: Document, accept: Optional[bytes], group: Optional[int], layer: Optional[int],
@@ -176,7 +179,7 @@ class _Values:
             object.__setattr__(self, name, value)
 
     def __setattr__(self, name: str, value: object) -> None:
-        raise MisuseError(f"{type(self).__name__}.{name} cannot be changed: the header is the host's input, "
+        raise errors.MisuseError(f"{type(self).__name__}.{name} cannot be changed: the header is the host's input, "
                           f"which an answer does not carry", field=name)
 
     def __eq__(self, other: object) -> bool:
@@ -260,7 +263,7 @@ class Document:
         _from_host: bool
 
     def __init__(self, *args: object, **kwargs: object) -> None:
-        raise MisuseError("documents come from quorrin.read(path), quorrin.read_bytes(data) or quorrin.new()")
+        raise errors.MisuseError("documents come from quorrin.read(path), quorrin.read_bytes(data) or quorrin.new()")
 
     @classmethod
     def _open(cls, handle: c_void_p, path: Optional[str], source: str, from_host: bool) -> Document:
@@ -279,7 +282,7 @@ class Document:
 
     # lifetime
     def close(self) -> None:
-        """Releases the document; using it or one of its entities afterwards raises :class:`MisuseError`."""
+        """Releases the document; using it or one of its entities afterwards raises :class:`errors.MisuseError`."""
         h = self._h
         if h:
             self._h = None
@@ -324,7 +327,7 @@ class Document:
     def _handle(self) -> c_void_p:
         h = self._h
         if not h:
-            raise MisuseError(f"the document {self._source} is closed")
+            raise errors.MisuseError(f"the document {self._source} is closed")
         return h
 
     def _failed(self, rc: int, *, field: Optional[str] = None, entity: Optional[int] = None,
@@ -339,18 +342,18 @@ class Document:
     def _entity_failed(self, rc: int, entity: Entity, field: Optional[str] = None) -> None:
         h = self._handle()
         if rc == native.MISUSE and lib.qr_entity_kind(h, entity._i) == native.NONE:
-            raise MisuseError(f"{entity._label()} was deleted", entity=entity._i, field=field)
+            raise errors.MisuseError(f"{entity._label()} was deleted", entity=entity._i, field=field)
         if rc == native.RANGE and lib.qr_entity_kind(h, entity._i) < 0:
-            raise MisuseError(f"{entity._label()} is not in this document", entity=entity._i, field=field)
+            raise errors.MisuseError(f"{entity._label()} is not in this document", entity=entity._i, field=field)
         self._failed(rc, field=field, entity=entity._i,
                      context=entity._label() + (f", {field}" if field else ""))
 
     def _own(self, entity: object, name: str = "entity") -> Entity:
         if not isinstance(entity, Entity):
-            raise MisuseError(f"{name} must be an entity of the document (doc[i], doc.texts[i], ...), not "
+            raise errors.MisuseError(f"{name} must be an entity of the document (doc[i], doc.texts[i], ...), not "
                               f"{args.describe(entity)}", field=name)
         if entity._doc is not self:
-            raise MisuseError(f"{entity._label()} belongs to another document ({entity._doc._source}), not to "
+            raise errors.MisuseError(f"{entity._label()} belongs to another document ({entity._doc._source}), not to "
                               f"{self._source}", entity=entity._i, field=name)
         return entity
 
@@ -412,12 +415,12 @@ class Document:
     def _layer_args(self, group: int, layer: Optional[int]) -> Tuple[int, int]:
         g = args.whole(group, "group")
         if not 0 <= g <= 15:
-            raise RangeError(f"group {g} is outside 0..15", field="group")
+            raise errors.RangeError(f"group {g} is outside 0..15", field="group")
         if layer is None:
             return g, -1
         y = args.whole(layer, "layer")
         if not 0 <= y <= 15:
-            raise RangeError(f"layer {y} is outside 0..15 (None names the group itself)", field="layer")
+            raise errors.RangeError(f"layer {y} is outside 0..15 (None names the group itself)", field="layer")
         return g, y
 
     def layer_name(self, group: int, layer: Optional[int] = None) -> str:
@@ -464,7 +467,7 @@ class Document:
         return self._kinds_cache
 
     def _view(self, i: int, kind: int) -> Entity:
-        v = object.__new__(CLASSES[kind])
+        v = object.__new__(CLASSES.get(kind) or class_of(kind))
         v._doc = self
         v._i = i
         v._gen = -1
@@ -596,15 +599,15 @@ class Document:
                 accept = bytearray()
                 break
             if not (isinstance(k, type) and issubclass(k, Entity)):
-                raise MisuseError(f"kind must be an entity class (Text, Line, ...), a tuple of them or None, not "
+                raise errors.MisuseError(f"kind must be an entity class (Text, Line, ...), a tuple of them or None, not "
                                   f"{args.describe(k)}", field="kind")
             if k not in CLASSES.values():
-                raise MisuseError(f"kind must be one of the entity classes (Text, Line, ...), not {k.__name__}",
+                raise errors.MisuseError(f"kind must be one of the entity classes (Text, Line, ...), not {k.__name__}",
                                   field="kind")
             accept.append(k._kind)
         g = None if group is None else self._layer_args(group, None)[0]
         y = None if layer is None else self._layer_args(0, layer)[1]
-        names = " and ".join(_PLURALS[k] for k in kinds if k is not None and k is not Entity) or "entities"
+        names = " and ".join(_PLURALS[k._kind] for k in kinds if k is not None and k is not Entity) or "entities"
         where = "".join((f" in group {g:X}" if g is not None else "", f" on layer {y:X}" if y is not None else ""))
         return EntityList._make(self, bytes(sorted(set(accept))) or None, g, y, f"{names}{where}")
 
@@ -617,7 +620,7 @@ class Document:
         for e in items:  # every one checked first, so that a refusal leaves the document as it was
             self._own(e)
             if lib.qr_entity_kind(h, e._i) == native.NONE:
-                raise MisuseError(f"{e._label()} was deleted already", entity=e._i, field="entities")
+                raise errors.MisuseError(f"{e._label()} was deleted already", entity=e._i, field="entities")
         try:
             for e in items:
                 rc = lib.qr_entity_delete(h, e._i)
@@ -646,7 +649,7 @@ class Document:
 
     def _iter_arg(self, value: object, name: str) -> Iterable[Entity]:
         if isinstance(value, (str, bytes)) or not hasattr(value, "__iter__"):
-            raise MisuseError(f"{name} must be an entity or an iterable of entities, not {args.describe(value)}",
+            raise errors.MisuseError(f"{name} must be an entity or an iterable of entities, not {args.describe(value)}",
                               field=name)
         return value
 
@@ -688,8 +691,8 @@ class Document:
             self._failed(rc)
         return index.value
 
-    def _append(self, cls: Type[Entity], i: int) -> Entity:
-        return self._view(i, cls._kind)
+    def _append(self, kind: int, i: int) -> Entity:
+        return self._view(i, kind)
 
     @staticmethod
     def _attrs(group: int, layer: int, color: int, line_type: int, line_width: int, flags: int) -> native.Attr:
@@ -702,14 +705,14 @@ class Document:
         """Appends a line segment from (x1, y1) to (x2, y2) and returns it."""
         s = native.Line(self._attrs(group, layer, color, line_type, line_width, flags), 0, args.number(x1, "x1"),
                         args.number(y1, "y1"), args.number(x2, "x2"), args.number(y2, "y2"))
-        return self._append(Line, self._add_struct(lib.qr_add_line, s))  # type: ignore[return-value]
+        return self._append(native.LINE, self._add_struct(lib.qr_add_line, s))  # type: ignore[return-value]
 
     def add_circle(self, cx: float, cy: float, r: float, *, group: int = 0, layer: int = 0, color: int = 1,
                    line_type: int = 1, line_width: int = 0, flags: int = 0) -> Circle:
         """Appends a circle of centre (cx, cy) and radius r and returns it."""
         s = native.Circle(self._attrs(group, layer, color, line_type, line_width, flags), args.number(cx, "cx"),
                           args.number(cy, "cy"), args.number(r, "r"))
-        return self._append(Circle, self._add_struct(lib.qr_add_circle, s))  # type: ignore[return-value]
+        return self._append(native.CIRCLE, self._add_struct(lib.qr_add_circle, s))  # type: ignore[return-value]
 
     def add_arc(self, cx: float, cy: float, r: float, start: float, end: float, flatness: float = 1.0,
                 tilt: float = 0.0, *, group: int = 0, layer: int = 0, color: int = 1, line_type: int = 1,
@@ -718,14 +721,14 @@ class Document:
         s = native.Arc(self._attrs(group, layer, color, line_type, line_width, flags), args.number(cx, "cx"),
                        args.number(cy, "cy"), args.number(r, "r"), args.number(start, "start"), args.number(end, "end"),
                        args.number(flatness, "flatness"), args.number(tilt, "tilt"))
-        return self._append(Arc, self._add_struct(lib.qr_add_arc, s))  # type: ignore[return-value]
+        return self._append(native.ARC, self._add_struct(lib.qr_add_arc, s))  # type: ignore[return-value]
 
     def add_point(self, x: float, y: float, *, group: int = 0, layer: int = 0, color: int = 1, line_type: int = 1,
                   line_width: int = 0, flags: int = 0) -> Point:
         """Appends a point."""
         s = native.Point(self._attrs(group, layer, color, line_type, line_width, flags), args.number(x, "x"),
                          args.number(y, "y"))
-        return self._append(Point, self._add_struct(lib.qr_add_point, s))  # type: ignore[return-value]
+        return self._append(native.POINT, self._add_struct(lib.qr_add_point, s))  # type: ignore[return-value]
 
     def add_mark(self, x: float, y: float, size: float, angle: float, code: int, *, group: int = 0,
                  layer: int = 0, color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> Mark:
@@ -733,7 +736,7 @@ class Document:
         s = native.Mark(self._attrs(group, layer, color, line_type, line_width, flags), args.number(x, "x"),
                         args.number(y, "y"), args.number(size, "size"), args.number(angle, "angle"),
                         args.whole(code, "code"))
-        return self._append(Mark, self._add_struct(lib.qr_add_mark, s))  # type: ignore[return-value]
+        return self._append(native.MARK, self._add_struct(lib.qr_add_mark, s))  # type: ignore[return-value]
 
     def add_solid(self, points: Sequence[Tuple[float, float]], solid_color: int = 0, *, group: int = 0,
                   layer: int = 0, color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> Solid:
@@ -741,15 +744,15 @@ class Document:
         try:
             corners = [(args.number(x, "points"), args.number(y, "points")) for x, y in points]
         except (TypeError, ValueError):
-            raise MisuseError(f"points must be 2, 3 or 4 pairs (x, y), not {args.describe(points)}",
+            raise errors.MisuseError(f"points must be 2, 3 or 4 pairs (x, y), not {args.describe(points)}",
                               field="points") from None
         if not 2 <= len(corners) <= 4:
-            raise RangeError(f"points: a solid has 2, 3 or 4 points, not {len(corners)}", field="points")
+            raise errors.RangeError(f"points: a solid has 2, 3 or 4 points, not {len(corners)}", field="points")
         xs = (c_double * 4)(*[p[0] for p in corners])
         ys = (c_double * 4)(*[p[1] for p in corners])
         s = native.Solid(self._attrs(group, layer, color, line_type, line_width, flags), len(corners),
                          args.whole(solid_color, "solid_color"), xs, ys)
-        return self._append(Solid, self._add_struct(lib.qr_add_solid, s))  # type: ignore[return-value]
+        return self._append(native.SOLID, self._add_struct(lib.qr_add_solid, s))  # type: ignore[return-value]
 
     def add_text(self, string: str, x: float, y: float, *, code: BasePoint = 0, kind: TextKind = "ch",
                  char_width: float = 2.5, char_height: float = 2.5, char_spacing: float = 0.0, style: int = 0,
@@ -760,7 +763,7 @@ class Document:
         try:
             dx, dy = direction
         except (TypeError, ValueError):
-            raise MisuseError(f"direction must be a pair (dx, dy), not {args.describe(direction)}",
+            raise errors.MisuseError(f"direction must be a pair (dx, dy), not {args.describe(direction)}",
                               field="direction") from None
         s = native.Text(self._attrs(group, layer, color, line_type, line_width, flags),
                         args.choice(kind, args.TEXT_KIND_NUMBERS, "kind"), args.base_point(code),
@@ -775,7 +778,7 @@ class Document:
         self._sgen += 1
         if rc:
             self._failed(rc)
-        return self._append(Text, index.value)  # type: ignore[return-value]
+        return self._append(native.TEXT, index.value)  # type: ignore[return-value]
 
     # writing
     def _notice(self, notice: Optional[str]) -> None:
@@ -794,13 +797,13 @@ class Document:
         if culprit is not None:
             entity, char = culprit
             what = f"{char!r} (U+{ord(char):04X})" if char else "a character"
-            raise EncodingError(f"{entity._label()}'s string holds {what}, which CP932, the code page the answer is "
+            raise errors.EncodingError(f"{entity._label()}'s string holds {what}, which CP932, the code page the answer is "
                                 f"written in, cannot hold; {hint}", line=line, entity=entity._i, field="string")
         char = _first_not_cp932(notice or "")
         if char:
-            raise EncodingError(f"the notice holds {char!r} (U+{ord(char):04X}), which CP932 cannot hold; {hint}",
+            raise errors.EncodingError(f"the notice holds {char!r} (U+{ord(char):04X}), which CP932 cannot hold; {hint}",
                                 line=line, field="notice")
-        raise EncodingError(message, line=line)
+        raise errors.EncodingError(message, line=line)
 
     def _unrepresentable(self) -> Optional[Tuple[Entity, str]]:
         """The first text or dimension whose string CP932 cannot hold, and the character."""
@@ -812,7 +815,7 @@ class Document:
             if (k == native.TEXT or k == native.DIMENSION) and \
                     lib.qr_text_bytes(h, i, byref(data), byref(size)) == native.ENCODING:
                 e = self._view(i, k)
-                string = e.text.string if isinstance(e, Dimension) else e.string  # type: ignore[attr-defined]
+                string = e.text.string if k == native.DIMENSION else e.string  # type: ignore[attr-defined]
                 return e, _first_not_cp932(string)
         return None
 
@@ -827,7 +830,7 @@ class Document:
             rc = lib.qr_write_buffer(self._h, flags, byref(data), byref(size))
             if rc:
                 self._write_failed(rc, notice)
-            return string_at(data, size.value)
+            return data[:size.value]  # type: ignore[return-value]  # a slice of a char pointer is bytes
         finally:
             self._notice(None)
 
@@ -838,10 +841,10 @@ class Document:
         protected layer, and ``notice`` ("h#", shown at the drawing's upper left) when given. UTF-8
         files stay UTF-8, all others are written in CP932; ``encoding`` "utf-8" or "cp932" forces one.
         A write whose "hd" would delete what the answer does not hand back (a block insertion)
-        raises :class:`LossError` unless ``accept_loss`` is true. On failure the file is as it was."""
+        raises :class:`errors.LossError` unless ``accept_loss`` is true. On failure the file is as it was."""
         if path is None:
             if self._path is None:
-                raise MisuseError(f"write needs a path: the document {self._source} was not read from a file",
+                raise errors.MisuseError(f"write needs a path: the document {self._source} was not read from a file",
                                   field="path")
             path = self._path
         raw, text = args.path(path)
@@ -897,7 +900,7 @@ def _came_from_host(head: bytes) -> bool:
 
 def read(path: PathLike) -> Document:
     """Reads an exchange file (UTF-8 or UTF-16 with their byte-order mark, else CP932) into a new
-    :class:`Document`. Raises :class:`FileError` (an ``OSError``) when it cannot be read."""
+    :class:`Document`. Raises :class:`errors.FileError` (an ``OSError``) when it cannot be read."""
     raw, text = args.path(path)
     h = c_void_p()
     rc = lib.qr_open_file(raw, byref(h))
@@ -914,7 +917,7 @@ def read(path: PathLike) -> Document:
 def read_bytes(data: bytes) -> Document:
     """Reads an exchange file's bytes into a new :class:`Document`."""
     if not isinstance(data, (bytes, bytearray, memoryview)):
-        raise MisuseError(f"data must be bytes, not {args.describe(data)}", field="data")
+        raise errors.MisuseError(f"data must be bytes, not {args.describe(data)}", field="data")
     data = bytes(data)
     h = c_void_p()
     rc = lib.qr_open_buffer(data, len(data), byref(h))
@@ -933,7 +936,7 @@ def write_error(path: PathLike, message: str, encoding: WriteEncoding = "cp932")
     raw, text = args.path(path)
     flag = args.encoding_flag(encoding)
     if flag == native.WRITE_DEFAULT:
-        raise RangeError("encoding for an error must be 'cp932' or 'utf-8', not None", field="encoding")
+        raise errors.RangeError("encoding for an error must be 'cp932' or 'utf-8', not None", field="encoding")
     rc = lib.qr_write_error(raw, args.text(message, "message"),
                             native.ENC_UTF8 if flag == native.WRITE_UTF8 else native.ENC_ANSI)
     if rc == native.IOERR:

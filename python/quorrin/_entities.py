@@ -2,11 +2,12 @@
 and writes a change through at once; a dimension's line and text as parts of it."""
 from __future__ import annotations
 
-from ctypes import POINTER, byref, c_char, c_double, c_int32, c_size_t, string_at
+from ._ffi import POINTER, byref, c_char, c_double, c_int32, c_size_t
 
 from . import _args as args
 from . import _native as native
-from ._errors import MisuseError, QuorrinError
+from . import _errors as errors
+from ._errors import QuorrinError
 
 TYPE_CHECKING = False  # true for type checkers only: the package imports no typing at run time
 if TYPE_CHECKING:
@@ -88,23 +89,23 @@ class _ReadOnly(_Field):
         self.why = why
 
     def __set__(self, obj: Entity, value: object) -> None:
-        raise MisuseError(f"{obj._label()}: {self.name} cannot be changed ({self.why})", entity=obj._i,
+        raise errors.MisuseError(f"{obj._label()}: {self.name} cannot be changed ({self.why})", entity=obj._i,
                           field=self.name)
 
 
-def _num(key: str, doc: str) -> Any:
+def num_field(key: str, doc: str) -> Any:
     return _Field(key, doc)
 
 
-def _whole(key: str, doc: str) -> Any:
+def whole_field(key: str, doc: str) -> Any:
     return _IntField(key, doc)
 
 
-def _attr(key: str, doc: str) -> Any:
+def attr_field(key: str, doc: str) -> Any:
     return _AttrField(key, doc)
 
 
-def _fixed(key: str, doc: str, why: str) -> Any:
+def fixed_field(key: str, doc: str, why: str) -> Any:
     return _ReadOnly(key, doc, why)
 
 
@@ -118,14 +119,14 @@ class Entity:
 
     Entities are made by their document (``doc.add_line(...)``, ``entity.copy()``), never by calling
     the class. A view of an entity that was deleted, or of a document that was closed, raises
-    :class:`MisuseError` when it is used.
+    :class:`errors.MisuseError` when it is used.
     """
 
     __slots__ = ("_doc", "_i", "_s", "_gen")
     _kind = native.NONE
     _getter = "qr_attr_get"
     _setter = ""
-    _struct: Any = native.Attr
+    _struct = "Attr"
     _fields: Tuple[str, ...] = ("group", "layer", "color", "line_type", "line_width", "flags", "point_no")
     if TYPE_CHECKING:
         _doc: Document
@@ -133,17 +134,17 @@ class Entity:
         _s: Any
         _gen: int
 
-    group: Field[int] = _attr("group", "Layer group, 0..15.")
-    layer: Field[int] = _attr("layer", "Layer within the group, 0..15.")
-    color: Field[int] = _attr("color", 'Colour number as the file writes it ("lc").')
-    line_type: Field[int] = _attr("line_type", 'Line-type number as the file writes it ("lt").')
-    line_width: Field[int] = _attr("width", 'Line width as the file writes it ("lw"); a text\'s character width '
+    group: Field[int] = attr_field("group", "Layer group, 0..15.")
+    layer: Field[int] = attr_field("layer", "Layer within the group, 0..15.")
+    color: Field[int] = attr_field("color", 'Colour number as the file writes it ("lc").')
+    line_type: Field[int] = attr_field("line_type", 'Line-type number as the file writes it ("lt").')
+    line_width: Field[int] = attr_field("width", 'Line width as the file writes it ("lw"); a text\'s character width '
                                             'is Text.char_width.')
-    flags: Field[int] = _attr("flags", 'Flag bits 1, 2, 4, 8, 16 for the file\'s "z1" .. "z5".')
-    point_no: Field[int] = _attr("point_no", "The indicated point tied to the entity, 0 for none.")
+    flags: Field[int] = attr_field("flags", 'Flag bits 1, 2, 4, 8, 16 for the file\'s "z1" .. "z5".')
+    point_no: Field[int] = attr_field("point_no", "The indicated point tied to the entity, 0 for none.")
 
     def __init__(self, *args: object, **kwargs: object) -> None:
-        raise MisuseError(f"a {type(self).__name__} is a view of a document's entity, made by the document: "
+        raise errors.MisuseError(f"a {type(self).__name__} is a view of a document's entity, made by the document: "
                           f"quorrin.read(...) gives the host's, doc.add_line(...), doc.add_text(...) and the other "
                           f"add_ methods and entity.copy() new ones")
 
@@ -187,7 +188,7 @@ class Entity:
         dx, dy = args.number(dx, "dx"), args.number(dy, "dy")
         s = self._record()
         self._shift(s, dx, dy)
-        return self._doc._append(type(self), self._add(s))  # type: ignore[return-value]
+        return self._doc._append(self._kind, self._add(s))  # type: ignore[return-value]
 
     def as_dict(self) -> Dict[str, Any]:
         """The entity's fields and their values now, as a dict (a snapshot: changing it changes nothing)."""
@@ -196,7 +197,7 @@ class Entity:
     # the document's record behind the view
     def _load(self) -> None:
         doc = self._doc
-        s = self._struct()
+        s = native.struct(self._struct)()
         rc = getattr(lib, self._getter)(doc._handle(), self._i, byref(s))
         if rc:
             doc._entity_failed(rc, self)
@@ -211,7 +212,7 @@ class Entity:
 
     def _store(self, s: Any, field: Optional[str]) -> None:
         if not self._setter:
-            raise MisuseError(f"{self._label()} cannot be changed: {self._why_fixed}", entity=self._i, field=field)
+            raise errors.MisuseError(f"{self._label()} cannot be changed: {self._why_fixed}", entity=self._i, field=field)
         doc = self._doc
         rc = getattr(lib, self._setter)(doc._handle(), self._i, byref(s))
         doc._gen += 1
@@ -225,7 +226,7 @@ class Entity:
 
     def _set_attr(self, key: str, value: int, field: str) -> None:
         if not self._setter and self._kind == native.BLOCK:
-            raise MisuseError(f"{self._label()} cannot be changed: {self._why_fixed}", entity=self._i, field=field)
+            raise errors.MisuseError(f"{self._label()} cannot be changed: {self._why_fixed}", entity=self._i, field=field)
         if self._gen != self._doc._gen:
             self._load()
         a = native.Attr.from_buffer_copy(self._s.attr)
@@ -239,10 +240,10 @@ class Entity:
     _why_fixed = "the library has no way to change its geometry; delete it and add a new one"
 
     def _shift(self, s: Any, dx: float, dy: float) -> None:
-        raise MisuseError(f"{self._label()} cannot be moved or copied: {self._why_fixed}", entity=self._i)
+        raise errors.MisuseError(f"{self._label()} cannot be moved or copied: {self._why_fixed}", entity=self._i)
 
     def _add(self, s: Any) -> int:
-        raise MisuseError(f"{self._label()} cannot be copied: the library has no way to add a "
+        raise errors.MisuseError(f"{self._label()} cannot be copied: the library has no way to add a "
                           f"{type(self).__name__}", entity=self._i)
 
     def _label(self) -> str:
@@ -270,7 +271,7 @@ class Entity:
         return ""
 
 
-def _xy(x: float, y: float) -> str:
+def xy(x: float, y: float) -> str:
     return f"({x:g}, {y:g})"
 
 
@@ -279,13 +280,13 @@ class Line(Entity):
     0 for none."""
     __slots__ = ()
     _kind = native.LINE
-    _getter, _setter, _struct = "qr_line_get", "qr_line_set", native.Line
+    _getter, _setter, _struct = "qr_line_get", "qr_line_set", "Line"
     _fields = Entity._fields + ("x1", "y1", "x2", "y2", "curve_no")
-    x1: Field[float] = _num("x1", "Start point, x.")
-    y1: Field[float] = _num("y1", "Start point, y.")
-    x2: Field[float] = _num("x2", "End point, x.")
-    y2: Field[float] = _num("y2", "End point, y.")
-    curve_no: Field[int] = _whole("curve_no", "The curve (polyline) the segment belongs to, 0 for none.")
+    x1: Field[float] = num_field("x1", "Start point, x.")
+    y1: Field[float] = num_field("y1", "Start point, y.")
+    x2: Field[float] = num_field("x2", "End point, x.")
+    y2: Field[float] = num_field("y2", "End point, y.")
+    curve_no: Field[int] = whole_field("curve_no", "The curve (polyline) the segment belongs to, 0 for none.")
 
     def _shift(self, s: Any, dx: float, dy: float) -> None:
         s.x1 += dx
@@ -299,199 +300,10 @@ class Line(Entity):
 
     def _summary(self) -> str:
         s = self._s
-        return f"{_xy(s.x1, s.y1)} - {_xy(s.x2, s.y2)}"
+        return f"{xy(s.x1, s.y1)} - {xy(s.x2, s.y2)}"
 
 
-class _Centred(Entity):
-    """What a circle and an arc share: centre (cx, cy) and radius r."""
-    __slots__ = ()
-    cx: Field[float] = _num("cx", "Centre, x.")
-    cy: Field[float] = _num("cy", "Centre, y.")
-    r: Field[float] = _num("r", "Radius (of an elliptic arc: half its major axis).")
-
-    def _shift(self, s: Any, dx: float, dy: float) -> None:
-        s.cx += dx
-        s.cy += dy
-
-
-class Circle(_Centred):
-    """A full circle: centre (cx, cy), radius r."""
-    __slots__ = ()
-    _kind = native.CIRCLE
-    _getter, _setter, _struct = "qr_circle_get", "qr_circle_set", native.Circle
-    _fields = Entity._fields + ("cx", "cy", "r")
-
-    def _add(self, s: Any) -> int:
-        return self._doc._add_struct(lib.qr_add_circle, s)
-
-    def _summary(self) -> str:
-        return f"centre {_xy(self._s.cx, self._s.cy)} r {self._s.r:g}"
-
-
-class Arc(_Centred):
-    """An arc or an elliptic arc: centre (cx, cy), radius r (half the major axis), ``start`` and
-    ``end`` angles in degrees, ``flatness`` the ratio of the minor to the major axis (1 for a circular
-    arc), ``tilt`` the major axis's angle in degrees."""
-    __slots__ = ()
-    _kind = native.ARC
-    _getter, _setter, _struct = "qr_arc_get", "qr_arc_set", native.Arc
-    _fields = Entity._fields + ("cx", "cy", "r", "start", "end", "flatness", "tilt")
-    start: Field[float] = _num("start", "Start angle, degrees.")
-    end: Field[float] = _num("end", "End angle, degrees.")
-    flatness: Field[float] = _num("flatness", "Ratio of the minor to the major axis (1 for a circular arc).")
-    tilt: Field[float] = _num("tilt", "The major axis's angle, degrees.")
-
-    def _add(self, s: Any) -> int:
-        return self._doc._add_struct(lib.qr_add_arc, s)
-
-    def _summary(self) -> str:
-        s = self._s
-        return f"centre {_xy(s.cx, s.cy)} r {s.r:g} {s.start:g}..{s.end:g} deg"
-
-
-class _Placed(Entity):
-    """What a point and a marked point share: the position (x, y)."""
-    __slots__ = ()
-    x: Field[float] = _num("x", "Position, x.")
-    y: Field[float] = _num("y", "Position, y.")
-
-    def _shift(self, s: Any, dx: float, dy: float) -> None:
-        s.x += dx
-        s.y += dy
-
-
-class Point(_Placed):
-    """A point at (x, y)."""
-    __slots__ = ()
-    _kind = native.POINT
-    _getter, _setter, _struct = "qr_point_get", "qr_point_set", native.Point
-    _fields = Entity._fields + ("x", "y")
-
-    def _add(self, s: Any) -> int:
-        return self._doc._add_struct(lib.qr_add_point, s)
-
-    def _summary(self) -> str:
-        return f"at {_xy(self._s.x, self._s.y)}"
-
-
-class Mark(_Placed):
-    """A marked point at (x, y): ``size`` factor, ``angle`` in degrees and the mark's ``code``."""
-    __slots__ = ()
-    _kind = native.MARK
-    _getter, _setter, _struct = "qr_mark_get", "qr_mark_set", native.Mark
-    _fields = Entity._fields + ("x", "y", "size", "angle", "code")
-    size: Field[float] = _num("size", "Size factor.")
-    angle: Field[float] = _num("angle", "Angle, degrees.")
-    code: Field[int] = _whole("code", "The mark's code as the file writes it.")
-
-    def _add(self, s: Any) -> int:
-        return self._doc._add_struct(lib.qr_add_mark, s)
-
-    def _summary(self) -> str:
-        return f"code {self._s.code} at {_xy(self._s.x, self._s.y)}"
-
-
-_SOLID_WHY = "the library keeps a solid's shape as the host handed it over"
-
-
-class Solid(Entity):
-    """A solid of 2, 3 or 4 points (``points``), filled in ``solid_color``. Its points cannot be
-    changed (delete it and add a new one); its attributes can."""
-    __slots__ = ()
-    _kind = native.SOLID
-    _getter, _struct = "qr_solid_get", native.Solid
-    _fields = Entity._fields + ("points", "solid_color")
-    solid_color: Fixed[int] = _fixed("color", "The solid's colour value as the file writes it (an RGB value with "
-                                       "colour 10).", _SOLID_WHY)
-    _why_fixed = _SOLID_WHY + "; delete it and add a new one"
-
-    @property
-    def points(self) -> List[Tuple[float, float]]:
-        """The 2, 3 or 4 corners, (x, y) each (a new list: changing it changes nothing)."""
-        if self._gen != self._doc._gen:
-            self._load()
-        s = self._s
-        return [(s.x[k], s.y[k]) for k in range(s.points)]
-
-    def _shift(self, s: Any, dx: float, dy: float) -> None:
-        for k in range(s.points):
-            s.x[k] += dx
-            s.y[k] += dy
-
-    def _add(self, s: Any) -> int:
-        return self._doc._add_struct(lib.qr_add_solid, s)
-
-    def move(self, dx: float, dy: float) -> None:
-        """Refused: the library cannot change a solid's points. ``solid.copy(dx, dy)`` and then
-        ``solid.delete()`` puts a moved solid at the end of the document instead."""
-        raise MisuseError(f"{self._label()} cannot be moved: {self._why_fixed} (solid.copy(dx, dy) then "
-                          f"solid.delete() does it)", entity=self._i)
-
-    def _summary(self) -> str:
-        return " ".join(_xy(x, y) for x, y in self.points)
-
-
-class SolidArc(Entity):
-    """A circular solid: ``shape`` "sc", "se", "so" or "sg", centre (cx, cy), radius r, ``flatness``
-    and ``tilt`` as an arc has them, ``start`` and ``sweep`` in degrees, ``close`` (the closing code
-    of "sc" and "se") and ``inner`` (the inner radius of "so" and "sg"). Read only but for its
-    attributes."""
-    __slots__ = ()
-    _kind = native.SOLID_ARC
-    _getter, _struct = "qr_solid_arc_get", native.SolidArc
-    _fields = Entity._fields + ("shape", "solid_color", "cx", "cy", "r", "flatness", "tilt", "start", "sweep",
-                                "close", "inner")
-    solid_color: Fixed[int] = _fixed("color", "The solid's colour value as the file writes it.", _SOLID_WHY)
-    cx: Fixed[float] = _fixed("cx", "Centre, x.", _SOLID_WHY)
-    cy: Fixed[float] = _fixed("cy", "Centre, y.", _SOLID_WHY)
-    r: Fixed[float] = _fixed("r", "Radius.", _SOLID_WHY)
-    flatness: Fixed[float] = _fixed("flatness", "Ratio of the minor to the major axis.", _SOLID_WHY)
-    tilt: Fixed[float] = _fixed("tilt", "The major axis's angle, degrees.", _SOLID_WHY)
-    start: Fixed[float] = _fixed("start", "Start angle, degrees.", _SOLID_WHY)
-    sweep: Fixed[float] = _fixed("sweep", "Angle swept, degrees.", _SOLID_WHY)
-    close: Fixed[int] = _fixed("close", 'Closing code of "sc" and "se".', _SOLID_WHY)
-    inner: Fixed[float] = _fixed("inner", 'Inner radius of "so" and "sg".', _SOLID_WHY)
-    _why_fixed = _SOLID_WHY
-
-    @property
-    def shape(self) -> SolidShape:
-        """ "sc", "se", "so" or "sg", the line's keyword."""
-        if self._gen != self._doc._gen:
-            self._load()
-        return args.SOLID_SHAPES[self._s.shape]  # type: ignore[return-value]
-
-    def _summary(self) -> str:
-        return f"{self.shape} centre {_xy(self._s.cx, self._s.cy)} r {self._s.r:g}"
-
-
-_BLOCK_WHY = "the host takes no block insertion back from a transform, so a change would be lost"
-
-
-class Block(Entity):
-    """A block insertion at (x, y) of the block ``name``: read only, since the host takes none back
-    from a transform (a write whose "hd" would delete one raises :class:`LossError`)."""
-    __slots__ = ()
-    _kind = native.BLOCK
-    _getter, _struct = "qr_block_get", native.Block
-    _fields = Entity._fields + ("x", "y", "name")
-    x: Fixed[float] = _fixed("x", "Insertion point, x.", _BLOCK_WHY)
-    y: Fixed[float] = _fixed("y", "Insertion point, y.", _BLOCK_WHY)
-    _why_fixed = _BLOCK_WHY
-
-    @property
-    def name(self) -> str:
-        """The block's name."""
-        doc = self._doc
-        r = lib.qr_block_name(doc._handle(), self._i)
-        if r is None:
-            doc._entity_failed(lib.qr_errcode(doc._h), self)
-        return args.utf8_str(r)
-
-    def _summary(self) -> str:
-        return f"{self.name!r} at {_xy(self._s.x, self._s.y)}"
-
-
-class _TextFields:
+class TextFields:
     """What a text and a dimension's text share: the text's own fields and its box."""
     __slots__ = ()
     if TYPE_CHECKING:
@@ -528,7 +340,7 @@ class _TextFields:
     @property
     def raw_string(self) -> bytes:
         """The string as the bytes written for it (CP932, or UTF-8 for a document written in UTF-8).
-        Raises :class:`EncodingError` when CP932 cannot hold it."""
+        Raises :class:`errors.EncodingError` when CP932 cannot hold it."""
         owner = self._owner()
         doc = owner._doc
         data = POINTER(c_char)()
@@ -536,7 +348,7 @@ class _TextFields:
         rc = lib.qr_text_bytes(doc._handle(), owner._i, byref(data), byref(size))
         if rc:
             doc._entity_failed(rc, owner, "string")
-        return string_at(data, size.value)
+        return data[:size.value]  # type: ignore[return-value]  # a slice of a char pointer is bytes
 
     def box(self, rule: Optional[SpanRule] = None) -> List[Tuple[float, float]]:
         """The four corners of the text's box as the host draws it (its count of characters, the
@@ -554,27 +366,27 @@ class _TextFields:
         return [(corners[0], corners[1]), (corners[2], corners[3]), (corners[4], corners[5]), (corners[6], corners[7])]
 
 
-class Text(_TextFields, Entity):
+class Text(TextFields, Entity):
     """A text of one of the ten kinds (``kind``: "ch", "cv", ... "c2"), with its base point ``code``
     0..8 (0 lower left, 2 lower right, 8 upper right) at (x, y), its direction (dx, dy), its size in
     paper mm (``char_width``, ``char_height``, ``char_spacing``), ``style`` 1..10 or 0 for a free
     size, ``font`` and ``string``."""
     __slots__ = ()
     _kind = native.TEXT
-    _getter, _setter, _struct = "qr_text_get", "qr_text_set", native.Text
+    _getter, _setter, _struct = "qr_text_get", "qr_text_set", "Text"
     _fields = Entity._fields + ("kind", "code", "style", "char_width", "char_height", "char_spacing", "x", "y",
                                 "dx", "dy", "font", "string")
-    code: Field[int] = _whole("code", "Base-point code 0..8 = 3 * row + column: 0 lower left, 1 lower centre, 2 lower "
+    code: Field[int] = whole_field("code", "Base-point code 0..8 = 3 * row + column: 0 lower left, 1 lower centre, 2 lower "
                                "right ... 8 upper right. Assigning it moves the characters; set_base_point "
                                "keeps them in place.")
-    style: Field[int] = _whole("style", "Text style 1..10 (sizes from the host's header), 0 for a free size.")
-    char_width: Field[float] = _num("width", "Character width, paper mm.")
-    char_height: Field[float] = _num("height", "Character height, paper mm.")
-    char_spacing: Field[float] = _num("spacing", "Gap between characters, paper mm.")
-    x: Field[float] = _num("x", "The point the base-point code names, x.")
-    y: Field[float] = _num("y", "The point the base-point code names, y.")
-    dx: Field[float] = _num("dx", "Direction vector, x (the host writes the text's end minus its start).")
-    dy: Field[float] = _num("dy", "Direction vector, y.")
+    style: Field[int] = whole_field("style", "Text style 1..10 (sizes from the host's header), 0 for a free size.")
+    char_width: Field[float] = num_field("width", "Character width, paper mm.")
+    char_height: Field[float] = num_field("height", "Character height, paper mm.")
+    char_spacing: Field[float] = num_field("spacing", "Gap between characters, paper mm.")
+    x: Field[float] = num_field("x", "The point the base-point code names, x.")
+    y: Field[float] = num_field("y", "The point the base-point code names, y.")
+    dx: Field[float] = num_field("dx", "Direction vector, x (the host writes the text's end minus its start).")
+    dy: Field[float] = num_field("dy", "Direction vector, y.")
 
     @property
     def kind(self) -> TextKind:
@@ -617,133 +429,18 @@ class Text(_TextFields, Entity):
 
     def _summary(self) -> str:
         s = self._s
-        return f"{self.string!r} {self.kind} code {s.code} at {_xy(s.x, s.y)}"
+        return f"{self.string!r} {self.kind} code {s.code} at {xy(s.x, s.y)}"
 
 
-class _Part:
-    """A part of a dimension, read from the dimension's record."""
-    __slots__ = ("_dim",)
-
-    def __init__(self, dim: Dimension) -> None:
-        self._dim = dim
-
-    def _part(self) -> Any:
-        raise NotImplementedError
-
-    def __setattr__(self, name: str, value: object) -> None:
-        if name == "_dim" or (name in ("string", "font") and isinstance(self, DimensionText)):
-            object.__setattr__(self, name, value)
-            return
-        raise MisuseError(f"{self._dim._label()}: its {type(self).__name__[9:].lower()}'s {name} cannot be changed "
-                          f"(the library changes a dimension's value string and font only)", entity=self._dim._i,
-                          field=name)
-
-    def __eq__(self, other: object) -> bool:
-        if isinstance(other, type(self)):
-            return self._dim == other._dim
-        return NotImplemented
-
-    def __hash__(self) -> int:
-        return hash((type(self), self._dim))
+CLASSES: Dict[int, Type[Entity]] = {native.LINE: Line, native.TEXT: Text}
+"""The class of each kind of entity: lines and texts here; the others come with _kinds.py, which a
+transform imports only when it meets one (or asks for the class)."""
 
 
-def _part_field(key: str, doc: str) -> Any:
-    def get(self: _Part) -> Any:
-        return getattr(self._part(), key)
-    return property(get, doc=doc)
-
-
-class DimensionLine(_Part):
-    """A dimension's measured line, from (x1, y1) to (x2, y2); read only."""
-    __slots__ = ()
-    x1: Fixed[float] = _part_field("x1", "Start point, x.")
-    y1: Fixed[float] = _part_field("y1", "Start point, y.")
-    x2: Fixed[float] = _part_field("x2", "End point, x.")
-    y2: Fixed[float] = _part_field("y2", "End point, y.")
-
-    def _part(self) -> Any:
-        return self._dim._record_now().line
-
-    def as_dict(self) -> Dict[str, Any]:
-        """The line's fields now, as a dict."""
-        return {name: getattr(self, name) for name in ("x1", "y1", "x2", "y2")}
-
-    def __repr__(self) -> str:
-        return f"<line of {self._dim._label()} {_xy(self.x1, self.y1)} - {_xy(self.x2, self.y2)}>"
-
-
-class DimensionText(_TextFields, _Part):
-    """A dimension's value text: the fields of a :class:`Text`, read only but for ``string`` and
-    ``font``; its box as a text's."""
-    __slots__ = ()
-    code: Fixed[int] = _part_field("code", "Base-point code 0..8.")
-    style: Fixed[int] = _part_field("style", "Text style 1..10, 0 for a free size.")
-    char_width: Fixed[float] = _part_field("width", "Character width, paper mm.")
-    char_height: Fixed[float] = _part_field("height", "Character height, paper mm.")
-    char_spacing: Fixed[float] = _part_field("spacing", "Gap between characters, paper mm.")
-    x: Fixed[float] = _part_field("x", "The point the base-point code names, x.")
-    y: Fixed[float] = _part_field("y", "The point the base-point code names, y.")
-    dx: Fixed[float] = _part_field("dx", "Direction vector, x.")
-    dy: Fixed[float] = _part_field("dy", "Direction vector, y.")
-
-    @property
-    def kind(self) -> TextKind:
-        """The text's kind ("cs" for the host's dimensions)."""
-        k = self._part().kind
-        return args.TEXT_KINDS[k] if 0 <= k <= 9 else "ch"  # type: ignore[return-value]
-
-    def _part(self) -> Any:
-        return self._dim._record_now().text
-
-    def _owner(self) -> Entity:
-        return self._dim
-
-    def as_dict(self) -> Dict[str, Any]:
-        """The text's fields now, as a dict."""
-        return {name: getattr(self, name) for name in Text._fields[len(Entity._fields):]}
-
-    def __repr__(self) -> str:
-        return f"<text of {self._dim._label()} {self.string!r} code {self.code} at {_xy(self.x, self.y)}>"
-
-
-class Dimension(Entity):
-    """A dimension: its measured ``line`` and its value ``text``, parts that read the dimension live.
-    Its attributes and its text's string and font can be changed; its geometry cannot."""
-    __slots__ = ()
-    _kind = native.DIMENSION
-    _getter, _struct = "qr_dimension_get", native.Dimension
-    _fields = Entity._fields + ("line", "text")
-    _why_fixed = "the library changes a dimension's attributes, value string and font only"
-
-    @property
-    def line(self) -> DimensionLine:
-        """The measured line (read only)."""
-        return DimensionLine(self)
-
-    @property
-    def text(self) -> DimensionText:
-        """The value text (its string and font can be changed)."""
-        return DimensionText(self)
-
-    def _record_now(self) -> Any:
-        if self._gen != self._doc._gen:
-            self._load()
-        return self._s
-
-    def as_dict(self) -> Dict[str, Any]:
-        """The dimension's fields now, its line's and text's as dicts."""
-        d = super().as_dict()
-        d["line"] = self.line.as_dict()
-        d["text"] = self.text.as_dict()
-        return d
-
-    def _summary(self) -> str:
-        ln = self._s.line
-        return f"{self.text.string!r} {_xy(ln.x1, ln.y1)} - {_xy(ln.x2, ln.y2)}"
-
-
-CLASSES: Dict[int, Type[Entity]] = {
-    native.LINE: Line, native.CIRCLE: Circle, native.ARC: Arc, native.TEXT: Text, native.POINT: Point,
-    native.MARK: Mark, native.DIMENSION: Dimension, native.BLOCK: Block, native.SOLID: Solid,
-    native.SOLID_ARC: SolidArc,
-}
+def class_of(kind: int) -> Type[Entity]:
+    """The entity class of a kind of the C interface."""
+    found = CLASSES.get(kind)
+    if found is None:
+        from . import _kinds  # noqa: F401  (it adds its classes to CLASSES)
+        found = CLASSES[kind]
+    return found

@@ -511,10 +511,10 @@ class Namespace(unittest.TestCase):
         for name in quorrin.__all__:
             self.assertIsNotNone(getattr(quorrin, name))
 
-    def test_import_loads_no_typing_or_dataclasses(self) -> None:
+    def test_import_loads_neither_typing_nor_dataclasses_nor_the_ctypes_module(self) -> None:
         import subprocess
         import sys
-        code = "import sys, quorrin; print(sorted({'typing', 'dataclasses', 'inspect'} & set(sys.modules)))"
+        code = "import sys, quorrin; print(sorted({'typing', 'dataclasses', 'inspect', 'ctypes'} & set(sys.modules)))"
         out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
         self.assertEqual(out.strip(), "[]")
 
