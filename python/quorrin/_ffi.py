@@ -3,8 +3,9 @@
 Importing the ``ctypes`` module costs a transform's start about as much as the rest of the package
 does (it defines some forty types and imports ``struct``, ``types`` and ``ctypes._endian``), while the
 package needs six simple types, structures, pointers and a way to open a library. Those come from
-``_ctypes``, the module ``ctypes`` itself is made of, defined the way ``ctypes`` defines them; an
-interpreter without ``_ctypes`` gets them from ``ctypes``.
+``_ctypes``, the module ``ctypes`` itself is made of, defined the way ``ctypes`` defines them. On
+Windows, where the package's tests cannot run here, and in an interpreter without ``_ctypes``, they
+come from ``ctypes`` itself.
 """
 from __future__ import annotations
 
@@ -20,12 +21,11 @@ if TYPE_CHECKING:
     def open_library(path: str) -> Any: ...
 else:
     try:
-        from _ctypes import CFuncPtr, FUNCFLAG_CDECL, POINTER, Structure, _SimpleCData, byref, sizeof
         if sys.platform == "win32":
-            from _ctypes import LoadLibrary as _dlopen
-        else:
-            from _ctypes import RTLD_LOCAL, dlopen as _dlopen
-    except ImportError:  # an interpreter whose ctypes is made otherwise
+            raise ImportError("ctypes itself on Windows")
+        from _ctypes import CFuncPtr, FUNCFLAG_CDECL, POINTER, RTLD_LOCAL, Structure, _SimpleCData, byref, sizeof
+        from _ctypes import dlopen as _dlopen
+    except ImportError:
         from ctypes import (CDLL, POINTER, Structure, byref, c_char, c_char_p, c_double, c_int, c_int32, c_size_t,
                             c_uint8, c_void_p)
 
@@ -58,7 +58,7 @@ else:
         c_int32 = c_int  # an int is 32 bits on every platform the library is built for
 
         class _Function(CFuncPtr):
-            _flags_ = FUNCFLAG_CDECL  # QR_CALL: __cdecl on Windows, the platform's own elsewhere
+            _flags_ = FUNCFLAG_CDECL
             _restype_ = c_int
 
         class _Library:
@@ -66,12 +66,7 @@ else:
 
             def __init__(self, path):
                 self._name = path
-                if sys.platform == "win32":
-                    import nt  # the library's own folder first, then the system's, as ctypes.CDLL does
-                    self._handle = _dlopen(nt._getfullpathname(path), nt._LOAD_LIBRARY_SEARCH_DEFAULT_DIRS |
-                                           nt._LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR)
-                else:
-                    self._handle = _dlopen(path, RTLD_LOCAL)
+                self._handle = _dlopen(path, RTLD_LOCAL)
 
             def __getattr__(self, name):
                 if name.startswith("__"):

@@ -511,6 +511,21 @@ class Namespace(unittest.TestCase):
         for name in quorrin.__all__:
             self.assertIsNotNone(getattr(quorrin, name))
 
+    def test_the_ctypes_module_gives_the_same_answers(self) -> None:
+        # Where the package takes its types from the ctypes module itself (Windows, or an interpreter
+        # without the _ctypes core it uses elsewhere), a transform must give the same bytes.
+        import subprocess
+        import sys
+        code = ("import ctypes, sys, _ctypes; del _ctypes.dlopen; import quorrin; "
+                "assert 'ctypes' in repr(quorrin._ffi.c_int), quorrin._ffi.c_int; "
+                "doc = quorrin.read(sys.argv[1]); doc.flip('lr'); sys.stdout.buffer.write(doc.to_bytes(accept_loss=True))")
+        for name in ("host_bz", "all_kinds"):
+            with self.subTest(name=name), quorrin.read(GOLDEN / f"{name}.txt") as doc:
+                doc.flip("lr")
+                run = subprocess.run([sys.executable, "-c", code, str(GOLDEN / f"{name}.txt")], capture_output=True,
+                                     check=True)
+                self.assertEqual(run.stdout, doc.to_bytes(accept_loss=True))
+
     def test_import_loads_neither_typing_nor_dataclasses_nor_the_ctypes_module(self) -> None:
         import subprocess
         import sys
