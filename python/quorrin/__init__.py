@@ -36,9 +36,9 @@ if TYPE_CHECKING:
                          DimensionLine as DimensionLine, DimensionText as DimensionText, Mark as Mark, Point as Point,
                          Solid as Solid, SolidArc as SolidArc)
     from ._exceptions import (EncodingError as EncodingError, FileError as FileError, InternalError as InternalError,
-                              InvalidValueError as InvalidValueError, LossError as LossError, MisuseError as MisuseError,
-                              OutOfMemoryError as OutOfMemoryError, ProtectedError as ProtectedError,
-                              RangeError as RangeError)
+                              InvalidValueError as InvalidValueError, LossError as LossError,
+                              MisuseError as MisuseError, OutOfMemoryError as OutOfMemoryError,
+                              ProtectedError as ProtectedError, RangeError as RangeError)
     from ._aliases import (BasePoint as BasePoint, BasePointName as BasePointName, Encoding as Encoding,
                            FlipType as FlipType, SolidShape as SolidShape, SpanRule as SpanRule,
                            TextKind as TextKind, WriteEncoding as WriteEncoding)

@@ -10,7 +10,7 @@ from . import _errors as errors
 
 TYPE_CHECKING = False  # true for type checkers only: the package imports no typing at run time
 if TYPE_CHECKING:
-    from typing import Dict, Mapping, Optional, Tuple
+    from typing import Dict, Optional, Tuple
 
 #: Base-point codes by name (0 lower left ... 8 upper right), also under the host's own names.
 BASE_POINTS = {
@@ -99,7 +99,8 @@ def encoding_flag(encoding: object) -> int:
     if encoding is None:
         return native.WRITE_DEFAULT
     if not isinstance(encoding, str):
-        raise errors.MisuseError(f"encoding must be None, 'utf-8' or 'cp932', not {describe(encoding)}", field="encoding")
+        raise errors.MisuseError(f"encoding must be None, 'utf-8' or 'cp932', not {describe(encoding)}",
+                                 field="encoding")
     key = encoding.strip().lower()
     key = _ENCODING_ALIASES.get(key, key)
     flag = _WRITE_ENCODINGS.get(key)
@@ -109,8 +110,8 @@ def encoding_flag(encoding: object) -> int:
         why = "the host reads UTF-16 files but this library writes answers in 'utf-8' or 'cp932' only"
     else:
         why = "the host reads answers in 'utf-8' or 'cp932' only"
-    raise errors.RangeError(f"encoding {encoding!r}: {why} (None writes the file's own: UTF-8 stays UTF-8, anything else "
-                     f"becomes CP932)", field="encoding")
+    raise errors.RangeError(f"encoding {encoding!r}: {why} (None writes the file's own: UTF-8 stays UTF-8, "
+                            f"anything else becomes CP932)", field="encoding")
 
 
 def path(p: object, name: str = "path") -> Tuple[bytes, str]:
@@ -148,7 +149,8 @@ def explain_path(text: str, writing: bool) -> errors.FileError:
             return errors.FileError(f"cannot read {text!r}: no such file", filename=text, errno=codes.ENOENT,
                              strerror=os.strerror(codes.ENOENT))
     except OSError as e:
-        return errors.FileError(f"cannot {verb} {text!r}: {e.strerror}", filename=text, errno=e.errno, strerror=e.strerror)
+        return errors.FileError(f"cannot {verb} {text!r}: {e.strerror}", filename=text, errno=e.errno,
+                                strerror=e.strerror)
     else:
         import stat
         if stat.S_ISDIR(st.st_mode):

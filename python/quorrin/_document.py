@@ -599,8 +599,8 @@ class Document:
                 accept = bytearray()
                 break
             if not (isinstance(k, type) and issubclass(k, Entity)):
-                raise errors.MisuseError(f"kind must be an entity class (Text, Line, ...), a tuple of them or None, not "
-                                  f"{args.describe(k)}", field="kind")
+                raise errors.MisuseError(f"kind must be an entity class (Text, Line, ...), a tuple of them or None, "
+                                         f"not {args.describe(k)}", field="kind")
             if k not in CLASSES.values():
                 raise errors.MisuseError(f"kind must be one of the entity classes (Text, Line, ...), not {k.__name__}",
                                   field="kind")
@@ -797,11 +797,13 @@ class Document:
         if culprit is not None:
             entity, char = culprit
             what = f"{char!r} (U+{ord(char):04X})" if char else "a character"
-            raise errors.EncodingError(f"{entity._label()}'s string holds {what}, which CP932, the code page the answer is "
-                                f"written in, cannot hold; {hint}", line=line, entity=entity._i, field="string")
+            raise errors.EncodingError(f"{entity._label()}'s string holds {what}, which CP932, the code page the "
+                                       f"answer is written in, cannot hold; {hint}", line=line, entity=entity._i,
+                                       field="string")
         char = _first_not_cp932(notice or "")
         if char:
-            raise errors.EncodingError(f"the notice holds {char!r} (U+{ord(char):04X}), which CP932 cannot hold; {hint}",
+            raise errors.EncodingError(f"the notice holds {char!r} (U+{ord(char):04X}), which CP932 cannot hold; "
+                                       f"{hint}",
                                 line=line, field="notice")
         raise errors.EncodingError(message, line=line)
 

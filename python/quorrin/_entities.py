@@ -12,7 +12,7 @@ from ._errors import QuorrinError
 TYPE_CHECKING = False  # true for type checkers only: the package imports no typing at run time
 if TYPE_CHECKING:
     from typing import Any, Dict, Generic, List, Optional, Tuple, Type, TypeVar
-    from ._aliases import BasePoint, SolidShape, SpanRule, TextKind
+    from ._aliases import BasePoint, SpanRule, TextKind
     from ._document import Document
     _K = TypeVar("_K", bound="Entity")
     _T = TypeVar("_T")
@@ -212,7 +212,8 @@ class Entity:
 
     def _store(self, s: Any, field: Optional[str]) -> None:
         if not self._setter:
-            raise errors.MisuseError(f"{self._label()} cannot be changed: {self._why_fixed}", entity=self._i, field=field)
+            raise errors.MisuseError(f"{self._label()} cannot be changed: {self._why_fixed}", entity=self._i,
+                                     field=field)
         doc = self._doc
         rc = getattr(lib, self._setter)(doc._handle(), self._i, byref(s))
         doc._gen += 1
@@ -226,7 +227,8 @@ class Entity:
 
     def _set_attr(self, key: str, value: int, field: str) -> None:
         if not self._setter and self._kind == native.BLOCK:
-            raise errors.MisuseError(f"{self._label()} cannot be changed: {self._why_fixed}", entity=self._i, field=field)
+            raise errors.MisuseError(f"{self._label()} cannot be changed: {self._why_fixed}", entity=self._i,
+                                     field=field)
         if self._gen != self._doc._gen:
             self._load()
         a = native.Attr.from_buffer_copy(self._s.attr)
@@ -376,9 +378,9 @@ class Text(TextFields, Entity):
     _getter, _setter, _struct = "qr_text_get", "qr_text_set", "Text"
     _fields = Entity._fields + ("kind", "code", "style", "char_width", "char_height", "char_spacing", "x", "y",
                                 "dx", "dy", "font", "string")
-    code: Field[int] = whole_field("code", "Base-point code 0..8 = 3 * row + column: 0 lower left, 1 lower centre, 2 lower "
-                               "right ... 8 upper right. Assigning it moves the characters; set_base_point "
-                               "keeps them in place.")
+    code: Field[int] = whole_field("code", "Base-point code 0..8 = 3 * row + column: 0 lower left, 1 lower centre, "
+                                           "2 lower right ... 8 upper right. Assigning it moves the characters; "
+                                           "set_base_point keeps them in place.")
     style: Field[int] = whole_field("style", "Text style 1..10 (sizes from the host's header), 0 for a free size.")
     char_width: Field[float] = num_field("width", "Character width, paper mm.")
     char_height: Field[float] = num_field("height", "Character height, paper mm.")

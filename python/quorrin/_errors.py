@@ -5,9 +5,9 @@ TYPE_CHECKING = False  # true for type checkers only: the package imports no typ
 if TYPE_CHECKING:
     from typing import Any, ClassVar, Optional
     from ._exceptions import (EncodingError as EncodingError, FileError as FileError, InternalError as InternalError,
-                              InvalidValueError as InvalidValueError, LossError as LossError, MisuseError as MisuseError,
-                              OutOfMemoryError as OutOfMemoryError, ProtectedError as ProtectedError,
-                              RangeError as RangeError)
+                              InvalidValueError as InvalidValueError, LossError as LossError,
+                              MisuseError as MisuseError, OutOfMemoryError as OutOfMemoryError,
+                              ProtectedError as ProtectedError, RangeError as RangeError)
 
 
 class QuorrinError(Exception):

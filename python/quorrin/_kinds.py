@@ -217,7 +217,8 @@ class _Part:
         if name == "_dim" or (name in ("string", "font") and isinstance(self, DimensionText)):
             object.__setattr__(self, name, value)
             return
-        raise errors.MisuseError(f"{self._dim._label()}: its {type(self).__name__[9:].lower()}'s {name} cannot be changed "
+        part = type(self).__name__[len("Dimension"):].lower()
+        raise errors.MisuseError(f"{self._dim._label()}: its {part}'s {name} cannot be changed "
                           f"(the library changes a dimension's value string and font only)", entity=self._dim._i,
                           field=name)
 

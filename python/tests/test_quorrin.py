@@ -518,7 +518,8 @@ class Namespace(unittest.TestCase):
         import sys
         code = ("import ctypes, sys, _ctypes; del _ctypes.dlopen; import quorrin; "
                 "assert 'ctypes' in repr(quorrin._ffi.c_int), quorrin._ffi.c_int; "
-                "doc = quorrin.read(sys.argv[1]); doc.flip('lr'); sys.stdout.buffer.write(doc.to_bytes(accept_loss=True))")
+                "doc = quorrin.read(sys.argv[1]); doc.flip('lr'); "
+                "sys.stdout.buffer.write(doc.to_bytes(accept_loss=True))")
         for name in ("host_bz", "all_kinds"):
             with self.subTest(name=name), quorrin.read(GOLDEN / f"{name}.txt") as doc:
                 doc.flip("lr")
