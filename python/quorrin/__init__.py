@@ -66,8 +66,9 @@ _LAZY_KINDS = ("Circle", "Arc", "Point", "Mark", "Solid", "SolidArc", "Block", "
 
 
 def __getattr__(name: str) -> object:
-    # What a transform needs only on its way to an error, and the Literal aliases (which need the
-    # typing module, costlier than the rest of the package to import), are made when first asked for.
+    """The names made when first asked for: the exceptions of each result code and the entity kinds
+    other than lines and texts (a transform that meets none does not pay for them), and the Literal
+    type aliases (they need the typing module, which costs more to import than the package)."""
     if name in _LAZY_ERRORS or name in _LAZY_KINDS:
         import importlib
         value = getattr(importlib.import_module("._errors" if name in _LAZY_ERRORS else "._kinds", __name__), name)
@@ -85,6 +86,7 @@ def __getattr__(name: str) -> object:
 
 
 def __dir__() -> "list[str]":
+    """The package's names, those made when first asked for included."""
     return sorted(set(globals()) | set(_ALIASES) | set(_LAZY_ERRORS) | set(_LAZY_KINDS))
 
 

@@ -109,7 +109,7 @@ class EntityList(_SequenceOf[_E]):
         try:
             i = indices[args.whole(k, "index")]
         except IndexError:
-            raise IndexError(f"index {k} is out of range: there are {len(indices)} {self._what}") from None
+            raise IndexError(f"index {k} is out of range ({self._what}: {len(indices)})") from None
         return doc._view(i, doc._kinds()[i])  # type: ignore[return-value]
 
     def __iter__(self) -> Iterator[_E]:
@@ -282,7 +282,7 @@ class Document:
 
     # lifetime
     def close(self) -> None:
-        """Releases the document; using it or one of its entities afterwards raises :class:`errors.MisuseError`."""
+        """Releases the document; using it or one of its entities afterwards raises :class:`MisuseError`."""
         h = self._h
         if h:
             self._h = None
@@ -843,7 +843,7 @@ class Document:
         protected layer, and ``notice`` ("h#", shown at the drawing's upper left) when given. UTF-8
         files stay UTF-8, all others are written in CP932; ``encoding`` "utf-8" or "cp932" forces one.
         A write whose "hd" would delete what the answer does not hand back (a block insertion)
-        raises :class:`errors.LossError` unless ``accept_loss`` is true. On failure the file is as it was."""
+        raises :class:`LossError` unless ``accept_loss`` is true. On failure the file is as it was."""
         if path is None:
             if self._path is None:
                 raise errors.MisuseError(f"write needs a path: the document {self._source} was not read from a file",
@@ -902,7 +902,7 @@ def _came_from_host(head: bytes) -> bool:
 
 def read(path: PathLike) -> Document:
     """Reads an exchange file (UTF-8 or UTF-16 with their byte-order mark, else CP932) into a new
-    :class:`Document`. Raises :class:`errors.FileError` (an ``OSError``) when it cannot be read."""
+    :class:`Document`. Raises :class:`FileError` (an ``OSError``) when it cannot be read."""
     raw, text = args.path(path)
     h = c_void_p()
     rc = lib.qr_open_file(raw, byref(h))

@@ -119,7 +119,7 @@ class Entity:
 
     Entities are made by their document (``doc.add_line(...)``, ``entity.copy()``), never by calling
     the class. A view of an entity that was deleted, or of a document that was closed, raises
-    :class:`errors.MisuseError` when it is used.
+    :class:`MisuseError` when it is used.
     """
 
     __slots__ = ("_doc", "_i", "_s", "_gen")
@@ -342,7 +342,7 @@ class TextFields:
     @property
     def raw_string(self) -> bytes:
         """The string as the bytes written for it (CP932, or UTF-8 for a document written in UTF-8).
-        Raises :class:`errors.EncodingError` when CP932 cannot hold it."""
+        Raises :class:`EncodingError` when CP932 cannot hold it."""
         owner = self._owner()
         doc = owner._doc
         data = POINTER(c_char)()

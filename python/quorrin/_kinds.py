@@ -181,7 +181,7 @@ _BLOCK_WHY = "the host takes no block insertion back from a transform, so a chan
 
 class Block(Entity):
     """A block insertion at (x, y) of the block ``name``: read only, since the host takes none back
-    from a transform (a write whose "hd" would delete one raises :class:`errors.LossError`)."""
+    from a transform (a write whose "hd" would delete one raises :class:`LossError`)."""
     __slots__ = ()
     _kind = native.BLOCK
     _getter, _struct = "qr_block_get", "Block"
