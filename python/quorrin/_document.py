@@ -254,7 +254,7 @@ class Document:
         _h: Optional[c_void_p]
         _gen: int
         _sgen: int
-        _kinds_cache: bytes
+        _kinds_cache: bytearray
         _kinds_key: int
         _lists: Dict[Optional[bytes], EntityList[Any]]
         _path: Optional[str]
@@ -271,7 +271,7 @@ class Document:
         self._h = handle
         self._gen = 0       # any change: views fetch their record again
         self._sgen = 0      # entities added or deleted: the sequences find theirs again
-        self._kinds_cache = b""
+        self._kinds_cache = bytearray()
         self._kinds_key = -1
         self._lists = {}
         self._path = path
@@ -453,8 +453,9 @@ class Document:
         return int(lib.qr_mirrored_count(self._handle()))
 
     # entities
-    def _kinds(self) -> bytes:
-        """Every entity's kind, a byte each, in one call, kept until entities are added or deleted."""
+    def _kinds(self) -> bytearray:
+        """Every entity's kind, a byte each, read in one call and kept (additions and deletions through
+        the package mend it in place)."""
         if self._kinds_key != self._sgen:
             h = self._handle()
             n = int(lib.qr_entity_count(h))
@@ -462,7 +463,7 @@ class Document:
             rc = lib.qr_entity_kinds(h, 0, n, kinds)
             if rc:
                 self._failed(rc)
-            self._kinds_cache = bytes(kinds)
+            self._kinds_cache = bytearray(kinds)
             self._kinds_key = self._sgen
         return self._kinds_cache
 
@@ -621,14 +622,19 @@ class Document:
             self._own(e)
             if lib.qr_entity_kind(h, e._i) == native.NONE:
                 raise errors.MisuseError(f"{e._label()} was deleted already", entity=e._i, field="entities")
+        kept = self._kinds_key == self._sgen  # the kinds kept are mended in place, not read again
         try:
             for e in items:
                 rc = lib.qr_entity_delete(h, e._i)
                 if rc:
                     self._entity_failed(rc, e)
+                if kept:
+                    self._kinds_cache[e._i] = native.NONE
         finally:
             self._gen += 1
             self._sgen += 1
+            if kept:
+                self._kinds_key = self._sgen
 
     def move(self, entities: Union[Entity, Iterable[Entity]], dx: float, dy: float) -> None:
         """Moves an entity, or every entity of an iterable, by (dx, dy) (:meth:`Entity.move`)."""
@@ -682,17 +688,30 @@ class Document:
         if rc:
             self._entity_failed(rc, owner, field)
 
-    def _add_struct(self, fn: Callable[..., int], s: Any) -> int:
+    def _add_struct(self, fn: Callable[..., int], s: Any, kind: int) -> int:
         index = c_int32(-1)
         rc = fn(self._handle(), byref(s), byref(index))
-        self._gen += 1
-        self._sgen += 1
         if rc:
             self._failed(rc)
+        self._added(kind, index.value)
         return index.value
+
+    def _added(self, kind: int, index: int) -> None:
+        """Entity index of that kind was appended: the kinds kept grow by it rather than being read
+        again (a loop that adds an entity for each text would otherwise read them all each time)."""
+        self._gen += 1
+        kept = self._kinds_key == self._sgen and index == len(self._kinds_cache)
+        self._sgen += 1
+        if kept:
+            self._kinds_cache.append(kind)
+            self._kinds_key = self._sgen
 
     def _append(self, kind: int, i: int) -> Entity:
         return self._view(i, kind)
+
+    def _new(self, fn: Callable[..., int], s: Any, kind: int) -> Entity:
+        """Adds an entity with fn and s and gives its view."""
+        return self._view(self._add_struct(fn, s, kind), kind)
 
     @staticmethod
     def _attrs(group: int, layer: int, color: int, line_type: int, line_width: int, flags: int) -> native.Attr:
@@ -705,14 +724,14 @@ class Document:
         """Appends a line segment from (x1, y1) to (x2, y2) and returns it."""
         s = native.Line(self._attrs(group, layer, color, line_type, line_width, flags), 0, args.number(x1, "x1"),
                         args.number(y1, "y1"), args.number(x2, "x2"), args.number(y2, "y2"))
-        return self._append(native.LINE, self._add_struct(lib.qr_add_line, s))  # type: ignore[return-value]
+        return self._new(lib.qr_add_line, s, native.LINE)  # type: ignore[return-value]
 
     def add_circle(self, cx: float, cy: float, r: float, *, group: int = 0, layer: int = 0, color: int = 1,
                    line_type: int = 1, line_width: int = 0, flags: int = 0) -> Circle:
         """Appends a circle of centre (cx, cy) and radius r and returns it."""
         s = native.Circle(self._attrs(group, layer, color, line_type, line_width, flags), args.number(cx, "cx"),
                           args.number(cy, "cy"), args.number(r, "r"))
-        return self._append(native.CIRCLE, self._add_struct(lib.qr_add_circle, s))  # type: ignore[return-value]
+        return self._new(lib.qr_add_circle, s, native.CIRCLE)  # type: ignore[return-value]
 
     def add_arc(self, cx: float, cy: float, r: float, start: float, end: float, flatness: float = 1.0,
                 tilt: float = 0.0, *, group: int = 0, layer: int = 0, color: int = 1, line_type: int = 1,
@@ -721,14 +740,14 @@ class Document:
         s = native.Arc(self._attrs(group, layer, color, line_type, line_width, flags), args.number(cx, "cx"),
                        args.number(cy, "cy"), args.number(r, "r"), args.number(start, "start"), args.number(end, "end"),
                        args.number(flatness, "flatness"), args.number(tilt, "tilt"))
-        return self._append(native.ARC, self._add_struct(lib.qr_add_arc, s))  # type: ignore[return-value]
+        return self._new(lib.qr_add_arc, s, native.ARC)  # type: ignore[return-value]
 
     def add_point(self, x: float, y: float, *, group: int = 0, layer: int = 0, color: int = 1, line_type: int = 1,
                   line_width: int = 0, flags: int = 0) -> Point:
         """Appends a point."""
         s = native.Point(self._attrs(group, layer, color, line_type, line_width, flags), args.number(x, "x"),
                          args.number(y, "y"))
-        return self._append(native.POINT, self._add_struct(lib.qr_add_point, s))  # type: ignore[return-value]
+        return self._new(lib.qr_add_point, s, native.POINT)  # type: ignore[return-value]
 
     def add_mark(self, x: float, y: float, size: float, angle: float, code: int, *, group: int = 0,
                  layer: int = 0, color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> Mark:
@@ -736,7 +755,7 @@ class Document:
         s = native.Mark(self._attrs(group, layer, color, line_type, line_width, flags), args.number(x, "x"),
                         args.number(y, "y"), args.number(size, "size"), args.number(angle, "angle"),
                         args.whole(code, "code"))
-        return self._append(native.MARK, self._add_struct(lib.qr_add_mark, s))  # type: ignore[return-value]
+        return self._new(lib.qr_add_mark, s, native.MARK)  # type: ignore[return-value]
 
     def add_solid(self, points: Sequence[Tuple[float, float]], solid_color: int = 0, *, group: int = 0,
                   layer: int = 0, color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> Solid:
@@ -752,7 +771,7 @@ class Document:
         ys = (c_double * 4)(*[p[1] for p in corners])
         s = native.Solid(self._attrs(group, layer, color, line_type, line_width, flags), len(corners),
                          args.whole(solid_color, "solid_color"), xs, ys)
-        return self._append(native.SOLID, self._add_struct(lib.qr_add_solid, s))  # type: ignore[return-value]
+        return self._new(lib.qr_add_solid, s, native.SOLID)  # type: ignore[return-value]
 
     def add_text(self, string: str, x: float, y: float, *, code: BasePoint = 0, kind: TextKind = "ch",
                  char_width: float = 2.5, char_height: float = 2.5, char_spacing: float = 0.0, style: int = 0,
@@ -774,10 +793,9 @@ class Document:
         index = c_int32(-1)
         rc = lib.qr_add_text(self._handle(), byref(s), None if font is None else args.text(font, "font"),
                              args.text(string, "string"), byref(index))
-        self._gen += 1
-        self._sgen += 1
         if rc:
             self._failed(rc)
+        self._added(native.TEXT, index.value)
         return self._append(native.TEXT, index.value)  # type: ignore[return-value]
 
     # writing

@@ -298,7 +298,7 @@ class Line(Entity):
 
     def _add(self, s: Any) -> int:
         s.curve_no = 0  # a copy is a segment of its own, not part of the original's curve
-        return self._doc._add_struct(lib.qr_add_line, s)
+        return self._doc._add_struct(lib.qr_add_line, s, native.LINE)
 
     def _summary(self) -> str:
         s = self._s
@@ -423,10 +423,9 @@ class Text(TextFields, Entity):
         index = c_int32(-1)
         rc = lib.qr_add_text(doc._handle(), byref(s), args.text(self.font, "font"), args.text(self.string, "string"),
                              byref(index))
-        doc._gen += 1
-        doc._sgen += 1
         if rc:
             doc._entity_failed(rc, self)
+        doc._added(native.TEXT, index.value)
         return index.value
 
     def _summary(self) -> str:

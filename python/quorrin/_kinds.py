@@ -34,7 +34,7 @@ class Circle(_Centred):
     _fields = Entity._fields + ("cx", "cy", "r")
 
     def _add(self, s: Any) -> int:
-        return self._doc._add_struct(lib.qr_add_circle, s)
+        return self._doc._add_struct(lib.qr_add_circle, s, native.CIRCLE)
 
     def _summary(self) -> str:
         return f"centre {xy(self._s.cx, self._s.cy)} r {self._s.r:g}"
@@ -54,7 +54,7 @@ class Arc(_Centred):
     tilt: Field[float] = num_field("tilt", "The major axis's angle, degrees.")
 
     def _add(self, s: Any) -> int:
-        return self._doc._add_struct(lib.qr_add_arc, s)
+        return self._doc._add_struct(lib.qr_add_arc, s, native.ARC)
 
     def _summary(self) -> str:
         s = self._s
@@ -80,7 +80,7 @@ class Point(_Placed):
     _fields = Entity._fields + ("x", "y")
 
     def _add(self, s: Any) -> int:
-        return self._doc._add_struct(lib.qr_add_point, s)
+        return self._doc._add_struct(lib.qr_add_point, s, native.POINT)
 
     def _summary(self) -> str:
         return f"at {xy(self._s.x, self._s.y)}"
@@ -97,7 +97,7 @@ class Mark(_Placed):
     code: Field[int] = whole_field("code", "The mark's code as the file writes it.")
 
     def _add(self, s: Any) -> int:
-        return self._doc._add_struct(lib.qr_add_mark, s)
+        return self._doc._add_struct(lib.qr_add_mark, s, native.MARK)
 
     def _summary(self) -> str:
         return f"code {self._s.code} at {xy(self._s.x, self._s.y)}"
@@ -131,7 +131,7 @@ class Solid(Entity):
             s.y[k] += dy
 
     def _add(self, s: Any) -> int:
-        return self._doc._add_struct(lib.qr_add_solid, s)
+        return self._doc._add_struct(lib.qr_add_solid, s, native.SOLID)
 
     def move(self, dx: float, dy: float) -> None:
         """Refused: the library cannot change a solid's points. ``solid.copy(dx, dy)`` and then

@@ -234,6 +234,10 @@ class Sequences(unittest.TestCase):
                     doc.delete(doc.texts[1])
                 doc.add_line(0, 0, 1, 1)  # not visited by this loop
             self.assertEqual(seen, indices[:1] + indices[2:])
+            with quorrin.read_bytes(doc.to_bytes()) as again:  # what the document holds, read afresh
+                self.assertEqual([type(e).__name__ for e in doc], [type(e).__name__ for e in again])
+                self.assertEqual((len(doc), len(doc.texts), len(doc.lines)),
+                                 (len(again), len(again.texts), len(again.lines)))
 
     def test_queries_by_kind_group_and_layer(self) -> None:
         lines = ["lg0", "ly3", 'ch 0 0 1 0 "A', "0 0 1 1", "lg1", 'ch 0 0 1 0 "B', "ly4", 'ch 0 0 1 0 "C',
