@@ -2,13 +2,14 @@
 answer they write back; reading files and the host's other answers."""
 from __future__ import annotations
 
-from ._ffi import POINTER, byref, c_char, c_double, c_int32, c_size_t, c_uint8, c_void_p
+from _collections_abc import Sequence as _Sequence  # collections.abc's own, loaded with every interpreter
 
 from . import _args as args
+from . import _errors as errors
 from . import _native as native
 from ._entities import CLASSES, Entity, Line, Text, class_of
-from . import _errors as errors
 from ._errors import error_for
+from ._ffi import POINTER, byref, c_char, c_double, c_int32, c_size_t, c_uint8, c_void_p
 
 TYPE_CHECKING = False  # true for type checkers only: the package imports no typing at run time
 if TYPE_CHECKING:
@@ -165,6 +166,9 @@ class EntityList(_SequenceOf[_E]):
         if not self._doc._h:
             return f"<{self._what} of a closed document>"
         return f"<{self._what}: {len(self)}>"
+
+
+_Sequence.register(EntityList)  # isinstance(doc.texts, collections.abc.Sequence) holds
 
 
 # ---- Header values ------------------------------------------------------------------------------

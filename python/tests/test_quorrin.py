@@ -4,6 +4,7 @@ the build's libquorrin.so and python/ on the path):
 
     python3 -m unittest discover -s python/tests
 """
+import collections.abc
 import math
 import os
 import tempfile
@@ -195,6 +196,7 @@ class Sequences(unittest.TestCase):
             self.assertEqual(kinds, ["Line", "Line", "Circle", "Arc", "Point", "Mark", "Mark", "Dimension", "Block",
                                      "Solid", "Solid", "Solid", "SolidArc", "SolidArc", "SolidArc", "SolidArc"])
             self.assertEqual(len(doc), 16)
+            self.assertIsInstance(doc.solids, collections.abc.Sequence)
             per_kind = [(doc.lines, 2), (doc.circles, 1), (doc.arcs, 1), (doc.points, 1), (doc.marks, 2),
                         (doc.dimensions, 1), (doc.blocks, 1), (doc.solids, 3), (doc.solid_arcs, 4), (doc.texts, 0)]
             for seq, n in per_kind:
