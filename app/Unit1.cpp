@@ -1,10 +1,11 @@
 // Unit1: the main window, its settings file and the work done when it closes after OK.
 #include "app/Unit1.h"
 
+#include <new>
 #include <vector>
 
 #include "flip/flip.h"
-#include "flip/host_lines.h"
+#include "flip/job.h"
 #include "platform/system.h"
 #include "platform/textfile.h"
 #include "util/MyFunc.h"
@@ -144,7 +145,15 @@ void TForm1::FormShow() {
   OKflag = false;
   JG = std::make_unique<TJGdata>();
   // The host writes the file beside the program; the working folder plays no part.
-  TempUnread = !JG->OpenTempFile(TempFilePath()) && FileThere(TempFilePath());
+  try {
+    TempUnread = !JG->OpenTempFile(TempFilePath()) && FileThere(TempFilePath());
+  } catch (const std::bad_alloc&) {
+    // A selection too large for the memory left is one OK cannot answer: the host's file stays as
+    // it is. The container starts again from nothing, with all of the memory it held.
+    TempUnread = true;
+    JG.reset();
+    JG = std::make_unique<TJGdata>();
+  }
   JG->S_Init();
   RadioGroup1.SetItemIndex(stp);
   LabelM.SetCaption(u"文字：" + IntToText(JG->EntTextN) + CountNote(*JG));
@@ -197,28 +206,32 @@ void TForm1::SaveDatFile() {
 }
 
 void TForm1::RunGaibuProc() {
+  JobRequest request;
+  request.task = JobTask::Flip;
+  request.flipType = stp;
+  // The file is the host's own: where its length of a text differs from the model's, its length wins.
+  request.rule = SpanRule::HostWhereItDiffers;
   // A mirrored text handed back would come in unmirrored and resized while "hd" deletes the
   // original: the host is told why nothing changes, and nothing else.
-  if (const int32_t mirrored = MirroredTextCount(*JG); mirrored > 0) {
-    JG->SendMem(u"he" + HostErrorMessage(JobFault::Mirrored, IntToText(mirrored)));
-    JG->SaveTempFile(TempFilePath());
-    return;
-  }
-  const int32_t texts = JG->EntTextN;
-  const int32_t protectedTexts = ProtectedTextCount(*JG);
-  // The message loop is blocked until the file is written, so the label is painted by hand. The
-  // file is the host's own: where its length of a text differs from the model's, its length wins.
-  const int32_t changed = FlipAllTexts(*JG, stp, SpanRule::HostWhereItDiffers, [this](int32_t i, int32_t n) {
+  request.refuseMirrored = true;
+  // The host shows the notice in its label, as after the batch files without a window.
+  request.hostNotice = true;
+  // Esc during the output leaves the host only "hq".
+  request.escAbandons = true;
+  // The message loop is blocked until the file is written, so the label is painted by hand.
+  request.onText = [this](int32_t i, int32_t n) {
     LabelM.SetCaption(u"文字データ処理中(" + IntToText(i) + u"\uFF0F" + IntToText(n) + u")");
     LabelM.Repaint();
-  });
-  EmitFlippedSelection(*JG);
-  // The host shows the notice in its label, as after the batch files without a window. Esc during
-  // the output leaves an empty buffer, and the file then says only "hq".
-  if (JG->t_MemN > 0) JG->SendMem(u"h#" + HostNotice(stp, -1, changed, texts - changed - protectedTexts, protectedTexts));
-  LabelM.SetCaption(u"ファイル生成中です");
-  LabelM.Repaint();
-  JG->SaveTempFile(TempFilePath());
+  };
+  request.onWrite = [this] {
+    LabelM.SetCaption(u"ファイル生成中です");
+    LabelM.Repaint();
+  };
+  const JobResult result = RunJob(*JG, request, JobTarget::File(TempFilePath()));
+  // An answer that could not be written must not leave the host a file to read back as one; out of
+  // memory writes nothing at all, and the host's file stays as it was.
+  if (!result.written && result.status != JobStatus::OutOfMemory && FileThere(TempFilePath()))
+    DeleteFileQuiet(TempFilePath());
 }
 
 }  // namespace quorrin

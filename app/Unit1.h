@@ -29,7 +29,8 @@ class TForm1 : public forms::Form {
   int32_t Fmy = 0;           // window top edge, screen pixels
   int32_t stp = 0;           // flip type: 0 left-right, 1 up-down, 2 both, -1 none selected
   std::unique_ptr<TJGdata> JG;  // the drawing data, from show to close
-  bool TempUnread = false;   // the exchange file was there at show but could not be read: OK leaves it
+  bool TempUnread = false;   // the exchange file was there at show but could not be read (or not held
+                             // in memory): OK leaves it
 
   forms::Panel Panel1{*this};
   forms::Panel Panel2{*this};
@@ -43,8 +44,8 @@ class TForm1 : public forms::Form {
   void OpenDatFile();
   // Writes Fmx, Fmy, stp to DatFile (UTF-8 with its mark, CR LF each); on failure no file remains.
   void SaveDatFile();
-  // Flips every text's base point for stp, re-emits the selection headed by "hd" and saves the
-  // exchange file; the label shows the progress.
+  // Flips every text's base point for stp and writes the selection back headed by "hd" (the job,
+  // flip/job.h); the label shows the progress.
   void RunGaibuProc();
 
   // Show: settings, window position, the exchange file, the text count.

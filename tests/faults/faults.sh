@@ -208,14 +208,15 @@ kill)
   entities=${QUORRIN_KILL_ENTITIES:-400000}
   big=$work/big.txt
   make_input "$big" "$entities"
-  "$flip" --type lr "$big" -o "$work/big_complete.txt" || fail "reference run failed"
+  # The window answers as the batch files run quorrin-flip, for the host: with the host's notice.
+  "$flip" --host --type lr "$big" -o "$work/big_complete.txt" || fail "reference run failed"
   cp "$big" "$work/JWC_TEMP.TXT"
   word=$(window_save exchange "$work/JWC_TEMP.TXT")
   cmp -s "$work/JWC_TEMP.TXT" "$work/big_complete.txt" || fail "the window's save and quorrin-flip write different bytes"
   # One full run of each writer gives the span over which the kills are spread.
   start=$(date +%s%N)
   cp "$big" "$work/JWC_TEMP.TXT"
-  "$flip" --type lr "$work/JWC_TEMP.TXT" || fail "full run failed"
+  "$flip" --host --type lr "$work/JWC_TEMP.TXT" || fail "full run failed"
   span_ms=$((($(date +%s%N) - start) / 1000000))
   note "means: kill -9 at random moments over ${rounds} runs on a $(stat -c %s "$big")-byte file of $entities entities (a full run takes ${span_ms} ms)"
   kept=0 complete=0 strays=0 in_write=0
@@ -229,7 +230,7 @@ kill)
       delay=$((span_ms / 2 + RANDOM % (span_ms * 7 / 10 + 1)))
     fi
     if ((r % 2 == 0)); then
-      "$flip" --type lr "$work/JWC_TEMP.TXT" 2>/dev/null &
+      "$flip" --host --type lr "$work/JWC_TEMP.TXT" 2>/dev/null &
     else
       "$save" exchange "$work/JWC_TEMP.TXT" >/dev/null &
     fi

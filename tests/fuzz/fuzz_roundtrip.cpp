@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "flip/flip.h"
+#include "flip/job.h"
 #include "entity_compare.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/reader.h"
@@ -381,7 +382,7 @@ void CompareWithFlipped(const TJGdata& a, const TJGdata& b) {
 // Runs the output side over d (already read, possibly flipped) and encodes the buffer.
 bool Emit(TJGdata& d, platform::SaveEncoding enc, std::string& bytes) {
   d.S_Init();
-  EmitFlippedSelection(d);
+  EmitSelection(d);
   return platform::EncodeLines(d.t_Mem.View(static_cast<std::size_t>(d.t_MemN)), enc, bytes);
 }
 

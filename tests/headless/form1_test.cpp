@@ -11,6 +11,7 @@
 
 #include "app/Unit1.h"
 #include "flip/flip.h"
+#include "flip/job.h"
 #include "flip/host_lines.h"
 #include "platform/forms/headless.h"
 #include "platform/system.h"
@@ -68,7 +69,7 @@ std::string ReferenceOutput(const std::string& input, int32_t stp) {
   jg.OpenTempFile(file.u16string());
   jg.S_Init();
   const int32_t changed = FlipAllTexts(jg, stp);
-  EmitFlippedSelection(jg);
+  EmitSelection(jg);
   jg.SendMem(u"h#" + HostNotice(stp, -1, changed, jg.EntTextN - changed));
   jg.SaveTempFile(file.u16string());
   std::string out = ReadBytes(file).value_or("");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flip/flip.h"
+#include "flip/job.h"
 #include "host_text_box.h"
 #include "layer_groups_fixture.h"
 #include "platform/system.h"
@@ -184,14 +185,14 @@ TEST(Flip, EmitStartsWithHdAndReemitsTheSelection) {
   // With nothing selected the host still gets "hd", "bz" when the input had it, and the closing layer lines.
   TJGdata empty;
   empty.S_Init();
-  EmitFlippedSelection(empty);
+  EmitSelection(empty);
   EXPECT_EQ(TJGdataTestAccess::Lines(empty), (std::vector<std::u16string>{u"hd", u"lg0", u"ly0"}));
 
   TJGdata jg;
   TJGdataTestAccess::ReadLines(jg, u"bz\nlg1\nly2\ncn0 4 5 1 1\ncc0\nch 10 20 1 0 \"ABC\n0 0 1 1\n");
   jg.S_Init();
   EXPECT_EQ(FlipAllTexts(jg, 2), 1);
-  EmitFlippedSelection(jg);
+  EmitSelection(jg);
   EXPECT_EQ(TJGdataTestAccess::Lines(jg),
             (std::vector<std::u16string>{u"hd", u"bz", u"lg1", u"ly2", u"cn0 4 5 1 1", u"cc8",
                                          u"cn\"$<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>", u"ch 17 25 1 0 \"ABC", u"lc1",
@@ -271,7 +272,7 @@ TEST(Flip, EveryTextKeepsItsBoxAtEveryScaleWithAndWithoutBz) {
         TJGdataTestAccess::ReadLines(jg, file);
         jg.S_Init();
         ApplyOp(jg, op);
-        EmitFlippedSelection(jg);
+        EmitSelection(jg);
         const std::vector<std::u16string> lines = TJGdataTestAccess::Lines(jg);
         const std::set<std::u16string> written(lines.begin(), lines.end());
         std::u16string out;
@@ -319,7 +320,7 @@ TEST(Flip, TextsOfEveryLayerGroupKeepTheirBoxesWithAndWithoutBz) {
       ASSERT_TRUE(jg.OpenTempFile(lg::FixturePath(bz)));
       jg.S_Init();
       const int32_t changed = op.flip >= 0 ? FlipAllTexts(jg, op.flip) : SetAllTexts(jg, op.set);
-      EmitFlippedSelection(jg);
+      EmitSelection(jg);
       ASSERT_TRUE(jg.SaveTempFile(saved));
       TJGdata back;
       ASSERT_TRUE(back.OpenTempFile(saved));
@@ -529,7 +530,7 @@ TEST(Flip, EveryTextKindComesBackUnderItsKeywordWithItsBox) {
       TJGdataTestAccess::ReadLines(jg, file);
       jg.S_Init();
       ApplyOp(jg, op);
-      EmitFlippedSelection(jg);
+      EmitSelection(jg);
       std::u16string out;
       std::vector<std::u16string_view> written;  // the keyword of every text line, in order
       const std::vector<std::u16string> lines = TJGdataTestAccess::Lines(jg);
@@ -633,7 +634,7 @@ TEST(Flip, TextsOfProtectedGroupsAndLayersAreNeitherMovedNorWrittenBack) {
     EXPECT_EQ(t.cc, editable ? 4 : 0) << platform::ToUtf8(t.st);
     if (!editable) EXPECT_EQ(t.x1, t.st == u"g0l3" || t.st == u"g3l0" ? 200 : 20) << platform::ToUtf8(t.st);
   }
-  EmitFlippedSelection(jg);
+  EmitSelection(jg);
   EXPECT_EQ(TJGdataTestAccess::Lines(jg),
             (std::vector<std::u16string>{u"hd", u"bz", u"lg0", u"ly0", u"cn0 3 3 0.5 1", u"cc4",
                                          u"cn\"$<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>",

@@ -17,6 +17,7 @@
 #endif
 
 #include "flip/flip.h"
+#include "flip/job.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/internal.h"
 #include "exchange/reader.h"
@@ -112,7 +113,7 @@ void WholeJob(const std::string& file) {
   ExchangeReader::ReadBytes(d, file);
   d.S_Init();
   FlipAllTexts(d, 2);
-  EmitFlippedSelection(d);
+  EmitSelection(d);
   std::string out;
   platform::EncodeLines(d.t_Mem.View(static_cast<std::size_t>(d.t_MemN)), platform::SaveEncoding::Utf8Bom, out);
   ASSERT_GT(out.size(), 3u);
