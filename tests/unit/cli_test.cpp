@@ -42,14 +42,14 @@ TEST(CliArguments, AcceptedForms) {
     bool verbose;
   };
   const Row rows[] = {
-      {{u"--type", u"lr", u"f.txt"}, 0, u"f.txt", u"", false},
-      {{u"--type", u"ud", u"f.txt"}, 1, u"f.txt", u"", false},
-      {{u"--type", u"both", u"f.txt"}, 2, u"f.txt", u"", false},
-      {{u"f.txt", u"--type=2"}, 2, u"f.txt", u"", false},
-      {{u"-t", u"0", u"-o", u"out.txt", u"f.txt"}, 0, u"f.txt", u"out.txt", false},
-      {{u"--type", u"1", u"--output=-", u"-", u"--verbose"}, 1, u"-", u"-", true},
-      {{u"-v", u"--type", u"lr", u"--", u"-odd name.txt"}, 0, u"-odd name.txt", u"", true},
-      {{u"--type", u"lr", u"ファイル 1.txt"}, 0, u"ファイル 1.txt", u"", false},
+      {{u"--type", u"lr", u"f.txt"}, kFlipLeftRight, u"f.txt", u"", false},
+      {{u"--type", u"ud", u"f.txt"}, kFlipUpDown, u"f.txt", u"", false},
+      {{u"--type", u"both", u"f.txt"}, kFlipBoth, u"f.txt", u"", false},
+      {{u"f.txt", u"--type=2"}, kFlipBoth, u"f.txt", u"", false},
+      {{u"-t", u"0", u"-o", u"out.txt", u"f.txt"}, kFlipLeftRight, u"f.txt", u"out.txt", false},
+      {{u"--type", u"1", u"--output=-", u"-", u"--verbose"}, kFlipUpDown, u"-", u"-", true},
+      {{u"-v", u"--type", u"lr", u"--", u"-odd name.txt"}, kFlipLeftRight, u"-odd name.txt", u"", true},
+      {{u"--type", u"lr", u"ファイル 1.txt"}, kFlipLeftRight, u"ファイル 1.txt", u"", false},
   };
   for (const Row& r : rows) {
     FlipOptions o;
@@ -131,11 +131,11 @@ TEST(CliArguments, PickChoosesOneEntryOfTheList) {
     int32_t type, setCode;
   };
   const Row rows[] = {
-      {{u"--type", u"lr,ud,both", u"--pick", u"1", u"f.txt"}, 0, -1},
-      {{u"--type", u"lr,ud,both", u"--pick", u"2", u"f.txt"}, 1, -1},
-      {{u"--pick=3", u"--type=lr,ud,both", u"f.txt"}, 2, -1},  // --pick before the list
-      {{u"-t", u"2,0", u"--pick", u"2", u"f.txt"}, 0, -1},
-      {{u"--type", u"both", u"--pick", u"1", u"f.txt"}, 2, -1},  // a list of one
+      {{u"--type", u"lr,ud,both", u"--pick", u"1", u"f.txt"}, kFlipLeftRight, -1},
+      {{u"--type", u"lr,ud,both", u"--pick", u"2", u"f.txt"}, kFlipUpDown, -1},
+      {{u"--pick=3", u"--type=lr,ud,both", u"f.txt"}, kFlipBoth, -1},  // --pick before the list
+      {{u"-t", u"2,0", u"--pick", u"2", u"f.txt"}, kFlipLeftRight, -1},
+      {{u"--type", u"both", u"--pick", u"1", u"f.txt"}, kFlipBoth, -1},  // a list of one
       {{u"--set", kButtons, u"--pick", u"1", u"f.txt"}, -1, 6},
       {{u"--set", kButtons, u"--pick", u"5", u"f.txt"}, -1, 4},
       {{u"--set", kButtons, u"--pick", u"9", u"f.txt"}, -1, 2},
@@ -314,7 +314,8 @@ int32_t FlipTypeOfLabel(std::u16string label, std::size_t item) {
       label.resize(label.size() - m.size());
     }
   }
-  static constexpr std::pair<std::u16string_view, int32_t> kFlips[] = {{u"左右", 0}, {u"上下", 1}, {u"上下左右", 2}};
+  static constexpr std::pair<std::u16string_view, int32_t> kFlips[] = {
+      {u"左右", kFlipLeftRight}, {u"上下", kFlipUpDown}, {u"上下左右", kFlipBoth}};
   for (const auto& [words, type] : kFlips)
     if (label == words) return type;
   ADD_FAILURE() << "no flip type is named '" << platform::ToUtf8(label) << "'";
