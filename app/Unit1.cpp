@@ -143,6 +143,13 @@ void TForm1::FormShow() {
   MoveTo(Fmx, Fmy);
   LabelM.SetCaption(u"");
   OKflag = false;
+  LoadSelection();
+  RadioGroup1.SetItemIndex(stp);
+  LabelM.SetCaption(u"文字：" + IntToText(JG->EntTextN) + CountNote(*JG));
+  LabelM.Repaint();
+}
+
+void TForm1::LoadSelection() {
   JG = std::make_unique<TJGdata>();
   // The host writes the file beside the program; the working folder plays no part.
   try {
@@ -155,9 +162,6 @@ void TForm1::FormShow() {
     JG = std::make_unique<TJGdata>();
   }
   JG->S_Init();
-  RadioGroup1.SetItemIndex(stp);
-  LabelM.SetCaption(u"文字：" + IntToText(JG->EntTextN) + CountNote(*JG));
-  LabelM.Repaint();
 }
 
 void TForm1::Button1Click() {

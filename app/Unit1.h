@@ -44,6 +44,9 @@ class TForm1 : public forms::Form {
   void OpenDatFile();
   // Writes Fmx, Fmy, stp to DatFile (UTF-8 with its mark, CR LF each); on failure no file remains.
   void SaveDatFile();
+  // Makes JG and reads the exchange file beside the program into it (TempUnread when the file is
+  // there but cannot be read, or not held in memory), ready for output.
+  void LoadSelection();
   // Flips every text's base point for stp and writes the selection back headed by "hd" (the job,
   // flip/job.h); the label shows the progress.
   void RunGaibuProc();

@@ -153,8 +153,9 @@ std::string UsageText() {
          "      --version      print the version\n"
          "\n"
          "FILE - reads standard input (the result then goes to standard output unless -o is given).\n"
-         "Exit status: 0 done, 1 a file could not be read or written, 2 wrong arguments; the same\n"
-         "with --host.\n";
+         "Exit status: 0 done, 1 a file could not be read or written, 2 wrong arguments, 3 (with\n"
+         "--host) mirrored texts that the host cannot take back, 4 out of memory (nothing written);\n"
+         "the same with --host.\n";
 }
 
 std::u16string TargetOf(const FlipOptions& options) { return options.output.empty() ? options.input : options.output; }

@@ -85,13 +85,13 @@ void Answer(TJGdata& jg, const JobRequest& request, const JobTarget& target, Job
 
   if (request.escAbandons) {
     EmitSelection(jg);
+    if (request.onWrite) request.onWrite();
     if (Abandoned(jg)) {
       jg.StopJwwGaibu();
       result.status = JobStatus::Abandoned;
       result.written = AnswerQuit(target);
       return;
     }
-    if (request.onWrite) request.onWrite();
   }
 
   int64_t lines = 0;

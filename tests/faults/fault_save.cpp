@@ -9,7 +9,7 @@
 // 77 when the settings part is asked for in a build without the window.
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <new>
 #include <string>
 
 #include "flip/flip.h"
@@ -30,24 +30,26 @@ int main(int argc, char** argv) {
     const std::u16string path = platform::FromUtf8(argv[2]);
     bool ok;
 #ifdef QUORRIN_FAULTS_HAVE_WINDOW
-    // The window's own close after OK, on the exchange file beside the program, which must be named
-    // JWC_TEMP.TXT: it saved when the file now holds an answer.
+    // The window's own read on show and its work on closing after OK, on the exchange file beside
+    // the program, which must be named JWC_TEMP.TXT: it saved when the file now holds an answer.
     AppDir = platform::ExtractFilePath(path);
     TForm1 form;
-    form.JG = std::make_unique<TJGdata>();
-    form.JG->OpenTempFile(path);
-    form.JG->S_Init();
+    form.LoadSelection();
     form.stp = kFlipLeftRight;
-    form.RunGaibuProc();
+    if (!form.TempUnread) form.RunGaibuProc();
     std::string bytes;
     ok = platform::ReadWholeFile(path, bytes) && bytes.rfind("hd\r\n", 0) == 0;
 #else
-    TJGdata jg;
-    jg.OpenTempFile(path);
-    jg.S_Init();
-    FlipAllTexts(jg, kFlipLeftRight);
-    EmitSelection(jg);
-    ok = jg.SaveTempFile(path);
+    try {
+      TJGdata jg;
+      jg.OpenTempFile(path);
+      jg.S_Init();
+      FlipAllTexts(jg, kFlipLeftRight);
+      EmitSelection(jg);
+      ok = jg.SaveTempFile(path);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
 #endif
     std::puts(ok ? "saved" : "failed");
     return 0;

@@ -243,6 +243,20 @@ TEST_F(Form1Test, LabelShowsProgressThenFileGeneration) {
                                          u"ファイル生成中です"}));
 }
 
+// Esc held while OK writes the selection abandons it: the host is left only "hq", which keeps its
+// drawing as it was; the settings are stored as after any OK.
+TEST_F(Form1Test, EscWhileOkWritesLeavesTheHostOnlyHq) {
+  WriteBytes(Temp(), kBom + "lg3\r\nly2\r\n" + kExchange.substr(kBom.size()));
+  TForm1& f = ShowForm();
+  f.MoveTo(70, 60);
+  platform::SetEscProbe([] { return true; });
+  f.Button1.Click();
+  platform::SetEscProbe(nullptr);
+  EXPECT_EQ(ReadBytes(Temp()), "hq\r\n");
+  EXPECT_EQ(ReadBytes(Dat()), kBom + "70\r\n60\r\n0\r\n");
+  EXPECT_EQ(forms::headless::PaintedCaptions(f.LabelM).back(), u"ファイル生成中です");
+}
+
 TEST_F(Form1Test, ExchangeFileIsTakenFromTheProgramsFolderNotTheWorkingFolder) {
   fs::path elsewhere = MakeTempDir();
   WriteBytes(elsewhere / "JWC_TEMP.TXT", kExchange);
