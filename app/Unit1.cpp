@@ -67,6 +67,17 @@ const std::vector<std::u16string>& MemoLines() {
   return lines;
 }
 
+// The window itself, not rescaled for the screen's DPI: its client area is 453 x 206.
+forms::FormArgs WindowDesign() {
+  return {.caption = u"Quorrin\uFF0D文字基点の反転",
+          .bounds = {0, 0, 453, 206},
+          .borderStyle = forms::BorderStyle::Single,
+          .borderIcons = {.systemMenu = true, .minimize = true, .maximize = false, .help = false},
+          .font = {u"Tahoma", 13},
+          .color = kGreen,
+          .iconResource = u"MAINICON"};
+}
+
 std::u16string TempFilePath() { return AppDir + u"JWC_TEMP.TXT"; }
 
 // What the label adds to the count of texts when OK cannot change all of them: mirrored texts stop
@@ -81,54 +92,32 @@ std::u16string CountNote(const TJGdata& jg) {
 
 }  // namespace
 
-TForm1::TForm1() {
-  SetCaption(u"Quorrin\uFF0D文字基点の反転");
-  SetBorderStyle(forms::BorderStyle::Single);
-  SetBorderIcons(forms::BorderIcons{.systemMenu = true, .minimize = true, .maximize = false, .help = false});
-  SetFont(forms::Font{u"Tahoma", 13});
-  SetColor(kGreen);
-  SetIconResource(u"MAINICON");
-  SetBounds(0, 0, 453, 206);
-
-  Panel2.SetBounds(0, 0, 453, 41);
-  Panel2.SetAlign(forms::Align::Bottom);
-  Panel2.SetColor(kGreen);
-  Panel2.SetTabOrder(1);
-
-  Button1.SetBounds(4, 4, 85, 35);
-  Button1.SetCaption(u"ＯＫ (&Y)");
-  Button1.SetDefault(true);
-  Button1.SetTabOrder(0);
-  Button1.onClick = [this] { Button1Click(); };
-
-  Button2.SetBounds(100, 4, 130, 35);
-  Button2.SetCaption(u"キャンセル (&N)");
-  Button2.SetCancel(true);
-  Button2.SetTabOrder(1);
-  Button2.onClick = [this] { Button2Click(); };
-
-  Panel1.SetAlign(forms::Align::Client);
-  Panel1.SetColor(kGreen);
-  Panel1.SetTabOrder(0);
-
-  RadioGroup1.SetBounds(8, 5, 222, 137);
-  RadioGroup1.SetCaption(u"変更タイプ(&E)");
-  RadioGroup1.SetItems({u"左右反転", u"上下反転", u"上下左右反転"});
-  RadioGroup1.SetItemIndex(0);
-  RadioGroup1.SetTabOrder(0);
-
-  Memo1.SetBounds(236, 5, 209, 137);
-  Memo1.SetLines(MemoLines());
-  Memo1.SetColor(kMemoBlue);
-  Memo1.SetTabStop(false);
-  Memo1.SetTabOrder(1);
-
-  LabelM.SetBounds(0, 0, 451, 16);
-  LabelM.SetAlign(forms::Align::Bottom);
-  LabelM.SetAlignment(forms::TextAlign::Center);
-  LabelM.SetCaption(u"LabelM");
-  LabelM.SetTabOrder(2);
-
+TForm1::TForm1()
+    : forms::Form(WindowDesign()),
+      Panel1(*this, {.bounds = {0, 0, 453, 165}, .align = forms::Align::Client, .color = kGreen, .tabOrder = 0}),
+      Panel2(*this, {.bounds = {0, 0, 453, 41}, .align = forms::Align::Bottom, .color = kGreen, .tabOrder = 1}),
+      Button1(Panel2, {.bounds = {4, 4, 85, 35},
+                       .caption = u"ＯＫ (&Y)",
+                       .isDefault = true,
+                       .tabOrder = 0,
+                       .onClick = [this] { Button1Click(); }}),
+      Button2(Panel2, {.bounds = {100, 4, 130, 35},
+                       .caption = u"キャンセル (&N)",
+                       .isCancel = true,
+                       .tabOrder = 1,
+                       .onClick = [this] { Button2Click(); }}),
+      LabelM(Panel1, {.bounds = {0, 0, 451, 16},
+                      .align = forms::Align::Bottom,
+                      .alignment = forms::TextAlign::Center,
+                      .caption = u"LabelM",
+                      .tabOrder = 2}),
+      RadioGroup1(Panel1, {.bounds = {8, 5, 222, 137},
+                           .caption = u"変更タイプ(&E)",
+                           .items = {u"左右反転", u"上下反転", u"上下左右反転"},
+                           .itemIndex = 0,
+                           .tabOrder = 0}),
+      Memo1(Panel1,
+            {.bounds = {236, 5, 209, 137}, .lines = MemoLines(), .color = kMemoBlue, .tabStop = false, .tabOrder = 1}) {
   onShow = [this] { FormShow(); };
   onClose = [this] { FormClose(); };
 }

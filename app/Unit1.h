@@ -32,13 +32,14 @@ class TForm1 : public forms::Form {
   bool TempUnread = false;   // the exchange file was there at show but could not be read (or not held
                              // in memory): OK leaves it
 
-  forms::Panel Panel1{*this};
-  forms::Panel Panel2{*this};
-  forms::Button Button1{Panel2};
-  forms::Button Button2{Panel2};
-  forms::Label LabelM{Panel1};
-  forms::RadioGroup RadioGroup1{Panel1};
-  forms::Memo Memo1{Panel1};
+  // The controls, in the order they are made (the constructor gives each its design).
+  forms::Panel Panel1;
+  forms::Panel Panel2;
+  forms::Button Button1;
+  forms::Button Button2;
+  forms::Label LabelM;
+  forms::RadioGroup RadioGroup1;
+  forms::Memo Memo1;
 
   // Reads position and flip type from DatFile; defaults 50, 50, 0 when missing or unreadable.
   void OpenDatFile();
