@@ -4,6 +4,7 @@
 #include "capi/internal.h"
 #include "flip/flip.h"
 #include "platform/system.h"
+#include "platform/textfile.h"
 
 using namespace quorrin::capi;
 using quorrin::TJGdata;
@@ -199,7 +200,7 @@ int qr_text_bytes(qr_doc* doc, int32_t i, const char** bytes, size_t* size) {
     const TJwwEntText* t = TextOf(doc, i, rc);
     if (t == nullptr) return rc;
     std::string out;
-    if (doc->jg.MojiCode) {
+    if (quorrin::SaveEncodingOf(doc->jg) != quorrin::platform::SaveEncoding::Ansi) {
       out = quorrin::platform::ToUtf8(t->st);
     } else if (!quorrin::platform::Utf16ToAnsi(t->st, out)) {
       return Fail(doc, QR_ENCODING, "the string of entity " + std::to_string(i) + " has no form in CP932");

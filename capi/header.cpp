@@ -4,6 +4,7 @@
 #include "capi/internal.h"
 #include "flip/flip.h"
 #include "platform/system.h"
+#include "platform/textfile.h"
 
 using namespace quorrin::capi;
 using quorrin::TJGdata;
@@ -17,7 +18,7 @@ int qr_header_get(qr_doc* doc, qr_header* out) {
     const TJGdata& jg = doc->jg;
     *out = qr_header{};
     out->bz = jg.Zusun ? 1 : 0;
-    out->utf8 = jg.MojiCode ? 1 : 0;
+    out->utf8 = quorrin::SaveEncodingOf(jg) != quorrin::platform::SaveEncoding::Ansi ? 1 : 0;
     out->axis_angle = jg.Jikukaku;
     for (int k = 0; k < 16; ++k) out->scales[k] = jg.LGrpScale[static_cast<std::size_t>(k)];
     out->paper_width = jg.ZumenXsize;

@@ -59,6 +59,43 @@ std::u16string NoticeOf(const JobRequest& request, const JobResult& result) {
   return HostNotice(request.flipType, setCode, result.changed, result.kept, result.protectedTexts);
 }
 
+// Encodes the command buffer's lines handed over by the drain (or the whole buffer, when the answer
+// was made first), then the notice, and hands the bytes to put; a refusal for want of texts makes them
+// to nowhere and puts the host's error line instead. result learns the entities and the line CP932
+// cannot hold; outOfMemory and unrepresentable say why the answer did not arrive.
+bool Produce(TJGdata& jg, const JobRequest& request, platform::SaveEncoding enc, bool noText,
+             const std::u16string& notice, const platform::PieceWriter& put, JobResult& result, bool& outOfMemory,
+             bool& unrepresentable) {
+  try {
+    const platform::PieceWriter nowhere = [](std::string_view) { return true; };
+    platform::LineEncoder encoder(enc, noText ? nowhere : put);
+    int64_t lines = 0;
+    const auto take = [&](const TJGdata& d) {
+      if (request.countEntities) result.entities += CountEntityLines(d);
+      const bool added = encoder.Add(d.t_Mem.View(static_cast<std::size_t>(d.t_MemN)));
+      if (!added && encoder.Unrepresentable() && result.unrepresentableLine == 0)
+        result.unrepresentableLine = static_cast<int32_t>(lines + FirstUnrepresentable(d));
+      lines += d.t_MemN;
+    };
+    if (!request.escAbandons) {
+      // The command buffer is written out as it fills, so the records and the whole output are never
+      // held at once: for a large drawing the two together are more than three times the file.
+      OutputDrain drain(jg, take);
+      EmitSelection(jg);
+    }
+    take(jg);
+    if (!notice.empty() && !AddLine(encoder, platform::ToUtf8(u"h#" + notice)) && encoder.Unrepresentable() &&
+        result.unrepresentableLine == 0)
+      result.unrepresentableLine = static_cast<int32_t>(lines + 1);
+    const bool ok = encoder.Finish();
+    unrepresentable = encoder.Unrepresentable();
+    return ok && (!noText || put(HostErrorBytes(HostErrorMessage(JobFault::NoText), enc)));
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+    return false;
+  }
+}
+
 void Answer(TJGdata& jg, const JobRequest& request, const JobTarget& target, JobResult& result) {
   result.texts = jg.EntTextN;
   result.protectedTexts = ProtectedTextCount(jg);
@@ -94,39 +131,11 @@ void Answer(TJGdata& jg, const JobRequest& request, const JobTarget& target, Job
     }
   }
 
-  int64_t lines = 0;
   bool outOfMemory = false;
   bool unrepresentable = false;
-  const JobTarget::Producer produce = [&](const platform::PieceWriter& put) {
-    try {
-      static const platform::PieceWriter nowhere = [](std::string_view) { return true; };
-      platform::LineEncoder encoder(enc, noText ? nowhere : put);
-      const auto take = [&](const TJGdata& d) {
-        if (request.countEntities) result.entities += CountEntityLines(d);
-        const bool added = encoder.Add(d.t_Mem.View(static_cast<std::size_t>(d.t_MemN)));
-        if (!added && encoder.Unrepresentable() && result.unrepresentableLine == 0)
-          result.unrepresentableLine = static_cast<int32_t>(lines + FirstUnrepresentable(d));
-        lines += d.t_MemN;
-      };
-      if (!request.escAbandons) {
-        // The command buffer is written out as it fills, so the records and the whole output are
-        // never held at once: for a large drawing the two together are more than three times the file.
-        OutputDrain drain(jg, take);
-        EmitSelection(jg);
-      }
-      take(jg);
-      if (!notice.empty() && !AddLine(encoder, platform::ToUtf8(u"h#" + notice)) && encoder.Unrepresentable() &&
-          result.unrepresentableLine == 0)
-        result.unrepresentableLine = static_cast<int32_t>(lines + 1);
-      const bool ok = encoder.Finish();
-      unrepresentable = encoder.Unrepresentable();
-      return ok && (!noText || put(HostErrorBytes(HostErrorMessage(JobFault::NoText), enc)));
-    } catch (const std::bad_alloc&) {
-      outOfMemory = true;
-      return false;
-    }
-  };
-  result.written = target.Write(produce);
+  result.written = target.Write([&](const platform::PieceWriter& put) {
+    return Produce(jg, request, enc, noText, notice, put, result, outOfMemory, unrepresentable);
+  });
   jg.StopJwwGaibu();
   if (result.written) {
     result.status = noText ? JobStatus::NoText : JobStatus::Done;
