@@ -496,14 +496,16 @@ class Document:
         if group is None and layer is None:
             return found
         h = self._handle()
-        a = native.Attr()
-        get = lib.qr_attr_get
-        keep = []
-        for i in found:
-            get(h, i, byref(a))
-            if (group is None or a.group == group) and (layer is None or a.layer == layer):
-                keep.append(i)
-        return keep
+        places = (c_uint8 * len(kinds))()
+        rc = lib.qr_entity_layers(h, 0, len(kinds), places)
+        if rc:
+            self._failed(rc)
+        at = bytes(places)
+        if group is not None and layer is not None:
+            return [i for i in found if at[i] == group * 16 + layer]
+        if group is not None:
+            return [i for i in found if at[i] >> 4 == group]
+        return [i for i in found if at[i] & 15 == layer]
 
     def _list(self, accept: Optional[bytes], what: str) -> EntityList[Any]:
         self._handle()
@@ -898,9 +900,9 @@ def _first_not_cp932(s: str) -> str:
 # ---- Opening and the host's other answers -------------------------------------------------------------
 
 
-def _opened(rc: int, h: c_void_p, path: Optional[str], source: str, from_host: bool) -> Document:
+def _opened(rc: int, h: c_void_p, path: Optional[str], source: str) -> Document:
     if rc == native.OK:
-        return Document._open(h, path, source, from_host)
+        return Document._open(h, path, source, bool(lib.qr_from_host(h)))
     if not h:
         raise error_for(rc, "out of memory")
     message = args.utf8_str(lib.qr_errmsg(h))
@@ -911,31 +913,13 @@ def _opened(rc: int, h: c_void_p, path: Optional[str], source: str, from_host: b
     raise error_for(rc, message, line)
 
 
-def _came_from_host(head: bytes) -> bool:
-    """Whether an exchange file's first line is "hq", which the host writes first."""
-    for mark in (b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff"):
-        if head.startswith(mark):
-            head = head[len(mark):]
-            if mark != b"\xef\xbb\xbf":
-                head = head[::2] if mark == b"\xff\xfe" else head[1::2]
-            break
-    return head[:2] == b"hq" and head[2:3] in (b"", b"\r", b"\n")
-
-
 def read(path: PathLike) -> Document:
     """Reads an exchange file (UTF-8 or UTF-16 with their byte-order mark, else CP932) into a new
     :class:`Document`. Raises :class:`FileError` (an ``OSError``) when it cannot be read."""
     raw, text = args.path(path)
     h = c_void_p()
     rc = lib.qr_open_file(raw, byref(h))
-    head = b""
-    if rc == native.OK:
-        try:
-            with open(text, "rb") as f:
-                head = f.read(12)
-        except OSError:
-            pass
-    return _opened(rc, h, text, repr(text), _came_from_host(head))
+    return _opened(rc, h, text, repr(text))
 
 
 def read_bytes(data: bytes) -> Document:
@@ -945,13 +929,13 @@ def read_bytes(data: bytes) -> Document:
     data = bytes(data)
     h = c_void_p()
     rc = lib.qr_open_buffer(data, len(data), byref(h))
-    return _opened(rc, h, None, "from bytes", _came_from_host(data[:12]))
+    return _opened(rc, h, None, "from bytes")
 
 
 def new() -> Document:
     """An empty document to add entities to (written in CP932)."""
     h = c_void_p()
-    return _opened(lib.qr_new(byref(h)), h, None, "(new)", False)
+    return _opened(lib.qr_new(byref(h)), h, None, "(new)")
 
 
 def write_error(path: PathLike, message: str, encoding: WriteEncoding = "cp932") -> None:

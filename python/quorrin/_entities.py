@@ -177,11 +177,15 @@ class Entity:
         self._doc.delete(self)
 
     def move(self, dx: float, dy: float) -> None:
-        """Moves the entity by (dx, dy), in the file's units (paper mm with "bz", else drawing units)."""
+        """Moves the entity by (dx, dy), in the file's units (paper mm with "bz", else drawing units):
+        every point it has (a dimension's line and text, a solid's corners). A block insertion, never
+        written back, cannot be moved."""
         dx, dy = args.number(dx, "dx"), args.number(dy, "dy")
-        s = self._record()
-        self._shift(s, dx, dy)
-        self._store(s, None)
+        doc = self._doc
+        rc = lib.qr_entity_move(doc._handle(), self._i, dx, dy)
+        doc._gen += 1
+        if rc:
+            doc._entity_failed(rc, self)
 
     def copy(self: _K, dx: float = 0.0, dy: float = 0.0) -> _K:
         """Appends a copy of the entity, moved by (dx, dy), to its document and returns it."""

@@ -107,8 +107,8 @@ _SOLID_WHY = "the library keeps a solid's shape as the host handed it over"
 
 
 class Solid(Entity):
-    """A solid of 2, 3 or 4 points (``points``), filled in ``solid_color``. Its points cannot be
-    changed (delete it and add a new one); its attributes can."""
+    """A solid of 2, 3 or 4 points (``points``), filled in ``solid_color``. Its points cannot be set
+    one by one (``move`` moves them all; or delete it and add a new one); its attributes can."""
     __slots__ = ()
     _kind = native.SOLID
     _getter, _struct = "qr_solid_get", "Solid"
@@ -133,12 +133,6 @@ class Solid(Entity):
     def _add(self, s: Any) -> int:
         return self._doc._add_struct(lib.qr_add_solid, s, native.SOLID)
 
-    def move(self, dx: float, dy: float) -> None:
-        """Refused: the library cannot change a solid's points. ``solid.copy(dx, dy)`` and then
-        ``solid.delete()`` puts a moved solid at the end of the document instead."""
-        raise errors.MisuseError(f"{self._label()} cannot be moved: {self._why_fixed} (solid.copy(dx, dy) then "
-                          f"solid.delete() does it)", entity=self._i)
-
     def _summary(self) -> str:
         return " ".join(xy(x, y) for x, y in self.points)
 
@@ -147,7 +141,7 @@ class SolidArc(Entity):
     """A circular solid: ``shape`` "sc", "se", "so" or "sg", centre (cx, cy), radius r, ``flatness``
     and ``tilt`` as an arc has them, ``start`` and ``sweep`` in degrees, ``close`` (the closing code
     of "sc" and "se") and ``inner`` (the inner radius of "so" and "sg"). Read only but for its
-    attributes."""
+    attributes (and ``move``)."""
     __slots__ = ()
     _kind = native.SOLID_ARC
     _getter, _struct = "qr_solid_arc_get", "SolidArc"
@@ -292,7 +286,8 @@ class DimensionText(TextFields, _Part):
 
 class Dimension(Entity):
     """A dimension: its measured ``line`` and its value ``text``, parts that read the dimension live.
-    Its attributes and its text's string and font can be changed; its geometry cannot."""
+    Its attributes and its text's string and font can be changed, and ``move`` moves it whole; its
+    points cannot be set one by one."""
     __slots__ = ()
     _kind = native.DIMENSION
     _getter, _struct = "qr_dimension_get", "Dimension"

@@ -162,9 +162,8 @@ class EditModel(unittest.TestCase):
                     self.assertEqual(caught.exception.field, field)
             with self.assertRaises(AttributeError):  # the old name of a text's character width is gone
                 setattr(doc.texts[0], "width", 3)
-            for read_only in (doc.solids[0], doc.solid_arcs[0], doc.blocks[0], doc.dimensions[0]):
-                with self.subTest(move=type(read_only).__name__), self.assertRaises(quorrin.MisuseError):
-                    read_only.move(1, 1)
+            with self.assertRaises(quorrin.MisuseError):  # a block insertion is never written back
+                doc.blocks[0].move(1, 1)
             self.assertEqual(doc.to_bytes(accept_loss=True), before)
 
     def test_nothing_is_made_from_outside_a_document(self) -> None:
@@ -243,12 +242,14 @@ class Sequences(unittest.TestCase):
 
     def test_queries_by_kind_group_and_layer(self) -> None:
         lines = ["lg0", "ly3", 'ch 0 0 1 0 "A', "0 0 1 1", "lg1", 'ch 0 0 1 0 "B', "ly4", 'ch 0 0 1 0 "C',
-                 "ci 0 0 1", "lg0", 'ch 0 0 1 0 "D']
+                 "ci 0 0 1", "lg0", 'ch 0 0 1 0 "D', "lgf", "lyf", 'ch 0 0 1 0 "E']
         with doc_of(*lines) as doc:
             def strings(seq: Any) -> List[str]:
                 return [e.string if isinstance(e, Text) else type(e).__name__ for e in seq]
             cases: List[Tuple[Any, List[str]]] = [
-                (doc.query(Text), ["A", "B", "C", "D"]),
+                (doc.query(Text), ["A", "B", "C", "D", "E"]),
+                (doc.query(group=15), ["E"]),
+                (doc.query(Text, group=15, layer=15), ["E"]),
                 (doc.query(Text, group=0, layer=3), ["A"]),
                 (doc.query(group=1), ["B", "C", "Circle"]),
                 (doc.query(layer=4), ["C", "Circle", "D"]),
@@ -264,7 +265,7 @@ class Sequences(unittest.TestCase):
                 text.layer = 5
             self.assertEqual(len(on_layer_3), 0)
             doc.delete(doc.query(layer=5))
-            self.assertEqual(strings(doc), ["Line", "C", "Circle", "D"])  # A and B were on layer 3
+            self.assertEqual(strings(doc), ["Line", "C", "Circle", "D", "E"])  # A and B were on layer 3
             for bad in ("Text", 3, (Text, "Line"), quorrin.Entity.__mro__[-1]):
                 with self.subTest(kind=bad), self.assertRaises(quorrin.MisuseError):
                     doc.query(bad)  # type: ignore[call-overload]
@@ -297,8 +298,16 @@ class MoveAndCopy(unittest.TestCase):
         with doc_of("pl", "0 0 1 0", "1 0 1 1", "#") as doc:
             self.assertEqual(doc.lines[0].curve_no, 1)
             self.assertEqual(doc.lines[0].copy().curve_no, 0)  # a copy is no part of the original's curve
-        with doc_of("sl 0 0 1 0 1 1") as doc:
+        with doc_of("sl 0 0 1 0 1 1", "sc 0 0 5 1 0 0 360 0", "msg", "0 0 3 4", 'cs 1 1 1 0 "5') as doc:
             self.assertEqual(doc.solids[0].copy(1, 1).points, [(1, 1), (2, 1), (2, 2)])
+            doc.solids[0].move(1, -2)
+            doc.solid_arcs[0].move(1, -2)
+            dim = doc.dimensions[0]
+            dim.move(1, -2)
+            self.assertEqual(doc.solids[0].points, [(1, -2), (2, -2), (2, -1)])
+            self.assertEqual((doc.solid_arcs[0].cx, doc.solid_arcs[0].cy, doc.solid_arcs[0].r), (1, -2, 5))
+            self.assertEqual((dim.line.as_dict(), dim.text.x, dim.text.y, dim.text.string),
+                             (dict(x1=1.0, y1=-2.0, x2=4.0, y2=2.0), 2, -1, "5"))
 
 
 class Errors(unittest.TestCase):
