@@ -340,7 +340,12 @@ class Document:
         message = args.utf8_str(lib.qr_errmsg(h))
         line = int(lib.qr_errline(h))
         if context:
-            message = f"{context}: {message}"
+            # The library names the entity by its number ("entity 8 is ..."); the context names it too.
+            own = f"entity {entity} " if entity is not None else None
+            if own is not None and message.startswith(own) and not field:
+                message = f"{context} {message[len(own):]}"
+            else:
+                message = f"{context}: {message}"
         raise error_for(rc, message, line, entity=entity, field=field)
 
     def _entity_failed(self, rc: int, entity: Entity, field: Optional[str] = None) -> None:
@@ -822,12 +827,12 @@ class Document:
             entity, char = culprit
             what = f"{char!r} (U+{ord(char):04X})" if char else "a character"
             raise errors.EncodingError(f"{entity._label()}'s string holds {what}, which CP932, the code page the "
-                                       f"answer is written in, cannot hold; {hint}", line=line, entity=entity._i,
-                                       field="string")
+                                       f"answer is written in, cannot hold (line {line} of the answer); {hint}",
+                                       line=line, entity=entity._i, field="string")
         char = _first_not_cp932(notice or "")
         if char:
-            raise errors.EncodingError(f"the notice holds {char!r} (U+{ord(char):04X}), which CP932 cannot hold; "
-                                       f"{hint}",
+            raise errors.EncodingError(f"the notice holds {char!r} (U+{ord(char):04X}), which CP932 cannot hold "
+                                       f"(line {line} of the answer); {hint}",
                                 line=line, field="notice")
         raise errors.EncodingError(message, line=line)
 

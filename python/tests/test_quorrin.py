@@ -383,6 +383,10 @@ class Errors(unittest.TestCase):
             with self.assertRaises(UnicodeEncodeError):
                 bad[0].encode("cp932")
             self.assertIn(string, doc.to_bytes(encoding="utf-8").decode("utf-8-sig"))
+        with quorrin.read(GOLDEN / "enc_cp932.txt") as doc, self.assertRaises(quorrin.EncodingError) as caught:
+            doc.to_bytes(notice="済み \u2665")
+        self.assertEqual((caught.exception.field, caught.exception.entity), ("notice", None))
+        self.assertIn("the notice holds '\u2665' (U+2665)", str(caught.exception))
 
     def test_host_answers(self) -> None:
         with tempfile.TemporaryDirectory() as tmp:
