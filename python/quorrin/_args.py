@@ -1,6 +1,5 @@
 """Argument checks (every one names the parameter or field and says what it takes: the C library
 sees only numbers) and the tables of names the package accepts."""
-from __future__ import annotations
 
 import os
 import sys
@@ -40,7 +39,7 @@ def describe(value: object) -> str:
     return f"{type(value).__name__} {value!r}"
 
 
-def choice(value: object, table: Dict[str, int], name: str) -> int:
+def choice(value: object, table: "Dict[str, int]", name: str) -> int:
     if isinstance(value, str):
         found = table.get(value)
         if found is not None:
@@ -114,7 +113,7 @@ def encoding_flag(encoding: object) -> int:
                             f"anything else becomes CP932)", field="encoding")
 
 
-def path(p: object, name: str = "path") -> Tuple[bytes, str]:
+def path(p: object, name: str = "path") -> "Tuple[bytes, str]":
     """The C library's form of a path (UTF-8 on Windows, the file system's bytes elsewhere) and its text."""
     try:
         text = os.fspath(p)  # type: ignore[call-overload]
@@ -127,11 +126,11 @@ def path(p: object, name: str = "path") -> Tuple[bytes, str]:
     return (text.encode("utf-8") if sys.platform == "win32" else os.fsencode(text)), text
 
 
-def utf8_str(b: Optional[bytes]) -> str:
+def utf8_str(b: "Optional[bytes]") -> str:
     return "" if b is None else b.decode("utf-8", "replace")
 
 
-def explain_path(text: str, writing: bool) -> errors.FileError:
+def explain_path(text: str, writing: bool) -> "errors.FileError":
     """Why a file cannot be read or written, as the system tells it (a folder is not "no such file")."""
     import errno as codes
     verb = "write" if writing else "read"

@@ -1,6 +1,5 @@
 """Documents: their header, the sequences and queries over their entities, their changes and the
 answer they write back; reading files and the host's other answers."""
-from __future__ import annotations
 
 from _collections_abc import Sequence as _Sequence  # collections.abc's own, loaded with every interpreter
 
@@ -70,8 +69,8 @@ class EntityList(_SequenceOf[_E]):
         raise errors.MisuseError("entity lists come from a document: doc.texts, doc.query(...)")
 
     @classmethod
-    def _make(cls, doc: Document, accept: Optional[bytes], group: Optional[int], layer: Optional[int],
-              what: str) -> EntityList[Any]:
+    def _make(cls, doc: "Document", accept: "Optional[bytes]", group: "Optional[int]", layer: "Optional[int]",
+              what: str) -> "EntityList[Any]":
         self = object.__new__(cls)
         self._doc = doc
         self._accept = accept
@@ -82,7 +81,7 @@ class EntityList(_SequenceOf[_E]):
         self._what = what
         return self
 
-    def _indices(self) -> Sequence[int]:
+    def _indices(self) -> "Sequence[int]":
         doc = self._doc
         key = doc._sgen if self._group is None and self._layer is None else doc._gen
         if self._cache_key != key or self._cache is None or not doc._h:
@@ -97,11 +96,11 @@ class EntityList(_SequenceOf[_E]):
         return len(self._indices()) > 0
 
     @overload
-    def __getitem__(self, k: int) -> _E: ...
+    def __getitem__(self, k: int) -> "_E": ...
     @overload
-    def __getitem__(self, k: slice) -> List[_E]: ...
+    def __getitem__(self, k: "slice") -> "List[_E]": ...
 
-    def __getitem__(self, k: Union[int, slice]) -> Union[_E, List[_E]]:
+    def __getitem__(self, k: "Union[int, slice]") -> "Union[_E, List[_E]]":
         indices = self._indices()
         doc = self._doc
         if isinstance(k, slice):
@@ -113,7 +112,7 @@ class EntityList(_SequenceOf[_E]):
             raise IndexError(f"index {k} is out of range ({self._what}: {len(indices)})") from None
         return doc._view(i, doc._kinds()[i])  # type: ignore[return-value]
 
-    def __iter__(self) -> Iterator[_E]:
+    def __iter__(self) -> "Iterator[_E]":
         doc = self._doc
         indices = self._indices()
         kinds = doc._kinds()
@@ -127,7 +126,7 @@ class EntityList(_SequenceOf[_E]):
                     continue
             yield view(i, kinds[i])  # type: ignore[misc]
 
-    def __reversed__(self) -> Iterator[_E]:
+    def __reversed__(self) -> "Iterator[_E]":
         doc = self._doc
         kinds = doc._kinds()
         sgen = doc._sgen
@@ -151,7 +150,7 @@ class EntityList(_SequenceOf[_E]):
     def __contains__(self, item: object) -> bool:
         return self._position(item) >= 0
 
-    def index(self, item: object, start: int = 0, stop: Optional[int] = None) -> int:
+    def index(self, item: object, start: int = 0, stop: "Optional[int]" = None) -> int:
         """The position of ``item`` in the sequence (ValueError when it is not there)."""
         pos = self._position(item)
         if pos < 0 or pos < start or (stop is not None and pos >= stop):
@@ -176,9 +175,9 @@ _Sequence.register(EntityList)  # isinstance(doc.texts, collections.abc.Sequence
 
 class _Values:
     """Read-only values the host passed (the header is the host's input, never written back)."""
-    __slots__: Tuple[str, ...] = ()
+    __slots__: "Tuple[str, ...]" = ()
 
-    def __init__(self, **values: Any) -> None:
+    def __init__(self, **values: "Any") -> None:
         for name, value in values.items():
             object.__setattr__(self, name, value)
 
@@ -197,7 +196,7 @@ class _Values:
     def __repr__(self) -> str:
         return f"{type(self).__name__}({', '.join(f'{n}={getattr(self, n)!r}' for n in self._names())})"
 
-    def _names(self) -> Tuple[str, ...]:
+    def _names(self) -> "Tuple[str, ...]":
         return type(self).__slots__
 
 
@@ -270,7 +269,7 @@ class Document:
         raise errors.MisuseError("documents come from quorrin.read(path), quorrin.read_bytes(data) or quorrin.new()")
 
     @classmethod
-    def _open(cls, handle: c_void_p, path: Optional[str], source: str, from_host: bool) -> Document:
+    def _open(cls, handle: "c_void_p", path: "Optional[str]", source: str, from_host: bool) -> "Document":
         self = object.__new__(cls)
         self._h = handle
         self._gen = 0       # any change: views fetch their record again
@@ -294,7 +293,7 @@ class Document:
             self._sgen += 1
             lib.qr_close(h)
 
-    def __enter__(self) -> Document:
+    def __enter__(self) -> "Document":
         return self
 
     def __exit__(self, *exc: object) -> None:
@@ -312,7 +311,7 @@ class Document:
         return not self._h
 
     @property
-    def path(self) -> Optional[str]:
+    def path(self) -> "Optional[str]":
         """The file the document was read from (:meth:`write` writes there by default); None for
         :func:`read_bytes` and :func:`new`."""
         return self._path
@@ -328,13 +327,13 @@ class Document:
             parts.append("from the host")
         return f"<quorrin.Document {self._source}: {', '.join(parts)}>"
 
-    def _handle(self) -> c_void_p:
+    def _handle(self) -> "c_void_p":
         h = self._h
         if not h:
             raise errors.MisuseError(f"the document {self._source} is closed")
         return h
 
-    def _failed(self, rc: int, *, field: Optional[str] = None, entity: Optional[int] = None,
+    def _failed(self, rc: int, *, field: "Optional[str]" = None, entity: "Optional[int]" = None,
                 context: str = "") -> None:
         h = self._handle()
         message = args.utf8_str(lib.qr_errmsg(h))
@@ -348,7 +347,7 @@ class Document:
                 message = f"{context}: {message}"
         raise error_for(rc, message, line, entity=entity, field=field)
 
-    def _entity_failed(self, rc: int, entity: Entity, field: Optional[str] = None) -> None:
+    def _entity_failed(self, rc: int, entity: "Entity", field: "Optional[str]" = None) -> None:
         h = self._handle()
         if rc == native.MISUSE and lib.qr_entity_kind(h, entity._i) == native.NONE:
             raise errors.MisuseError(f"{entity._label()} was deleted", entity=entity._i, field=field)
@@ -357,7 +356,7 @@ class Document:
         self._failed(rc, field=field, entity=entity._i,
                      context=entity._label() + (f", {field}" if field else ""))
 
-    def _own(self, entity: object, name: str = "entity") -> Entity:
+    def _own(self, entity: object, name: str = "entity") -> "Entity":
         if not isinstance(entity, Entity):
             raise errors.MisuseError(f"{name} must be an entity of the document (doc[i], doc.texts[i], ...), not "
                               f"{args.describe(entity)}", field=name)
@@ -373,7 +372,7 @@ class Document:
 
     # header
     @property
-    def encoding(self) -> Encoding:
+    def encoding(self) -> "Encoding":
         """How the file was decoded: "utf-8", "utf-16-le", "utf-16-be" or "cp932"."""
         return args.ENCODINGS[lib.qr_encoding(self._handle())]  # type: ignore[return-value]
 
@@ -387,7 +386,7 @@ class Document:
         return self._from_host
 
     @property
-    def header(self) -> Header:
+    def header(self) -> "Header":
         """The header values ("hk", "hs", "hzs", "hn", "bz", the current layer and pen)."""
         if self._header is None:
             h = native.Header()
@@ -405,7 +404,7 @@ class Document:
         """The drawing's file name as the host passes it ("file="; REM #hf), "" when it passed none."""
         return args.utf8_str(lib.qr_drawing_file(self._handle()))
 
-    def text_style(self, n: int) -> TextStyle:
+    def text_style(self, n: int) -> "TextStyle":
         """Text style ``n``, 1..10, as the host's header gives it."""
         s = native.TextStyle()
         rc = lib.qr_text_style_get(self._handle(), args.whole(n, "n"), byref(s))
@@ -413,7 +412,7 @@ class Document:
             self._failed(rc, field="n")
         return TextStyle(width=s.width, height=s.height, spacing=s.spacing, color=s.color)
 
-    def indicated_point(self, n: int) -> Optional[Tuple[float, float]]:
+    def indicated_point(self, n: int) -> "Optional[Tuple[float, float]]":
         """Indicated point ``n`` (1..99, "hp"), or None when the host passed none."""
         p = native.IndicatedPoint()
         rc = lib.qr_indicated_point_get(self._handle(), args.whole(n, "n"), byref(p))
@@ -421,7 +420,7 @@ class Document:
             self._failed(rc, field="n")
         return (p.x, p.y) if p.given else None
 
-    def _layer_args(self, group: int, layer: Optional[int]) -> Tuple[int, int]:
+    def _layer_args(self, group: int, layer: "Optional[int]") -> "Tuple[int, int]":
         g = args.whole(group, "group")
         if not 0 <= g <= 15:
             raise errors.RangeError(f"group {g} is outside 0..15", field="group")
@@ -432,7 +431,7 @@ class Document:
             raise errors.RangeError(f"layer {y} is outside 0..15 (None names the group itself)", field="layer")
         return g, y
 
-    def layer_name(self, group: int, layer: Optional[int] = None) -> str:
+    def layer_name(self, group: int, layer: "Optional[int]" = None) -> str:
         """The name of layer group ``group`` (``layer`` None) or of a layer, as the host passed it (REM #gn)."""
         g, y = self._layer_args(group, layer)
         r = lib.qr_layer_name(self._handle(), g, y)
@@ -440,7 +439,7 @@ class Document:
             self._failed(lib.qr_errcode(self._h))
         return args.utf8_str(r)
 
-    def layer_state(self, group: int, layer: Optional[int] = None) -> int:
+    def layer_state(self, group: int, layer: "Optional[int]" = None) -> int:
         """The state the host passed for layer group ``group`` (``layer`` None) or a layer with REM #gn,
         0 when it passed none."""
         g, y = self._layer_args(group, layer)
@@ -476,20 +475,20 @@ class Document:
             self._kinds_key = self._sgen
         return self._kinds_cache
 
-    def _view(self, i: int, kind: int) -> Entity:
+    def _view(self, i: int, kind: int) -> "Entity":
         v = object.__new__(CLASSES.get(kind) or class_of(kind))
         v._doc = self
         v._i = i
         v._gen = -1
         return v
 
-    def _select(self, accept: Optional[bytes], group: Optional[int], layer: Optional[int]) -> Sequence[int]:
+    def _select(self, accept: "Optional[bytes]", group: "Optional[int]", layer: "Optional[int]") -> "Sequence[int]":
         kinds = self._kinds()
-        found: Sequence[int]
+        found: "Sequence[int]"
         if accept is None:
             found = range(len(kinds)) if kinds.find(0) < 0 else [i for i, k in enumerate(kinds) if k]
         elif len(accept) == 1:
-            indices: List[int] = []
+            indices: "List[int]" = []
             add = indices.append
             i = kinds.find(accept)
             while i >= 0:
@@ -512,7 +511,7 @@ class Document:
             return [i for i in found if at[i] >> 4 == group]
         return [i for i in found if at[i] & 15 == layer]
 
-    def _list(self, accept: Optional[bytes], what: str) -> EntityList[Any]:
+    def _list(self, accept: "Optional[bytes]", what: str) -> "EntityList[Any]":
         self._handle()
         found = self._lists.get(accept)
         if found is None:
@@ -525,81 +524,81 @@ class Document:
         return len(kinds) - kinds.count(0)
 
     @overload
-    def __getitem__(self, k: int) -> Entity: ...
+    def __getitem__(self, k: int) -> "Entity": ...
     @overload
-    def __getitem__(self, k: slice) -> List[Entity]: ...
+    def __getitem__(self, k: "slice") -> "List[Entity]": ...
 
-    def __getitem__(self, k: Union[int, slice]) -> Union[Entity, List[Entity]]:
+    def __getitem__(self, k: "Union[int, slice]") -> "Union[Entity, List[Entity]]":
         """The k-th entity of the document (deleted ones left out), or a list for a slice."""
         return self.entities[k]
 
-    def __iter__(self) -> Iterator[Entity]:
+    def __iter__(self) -> "Iterator[Entity]":
         return iter(self.entities)
 
     @property
-    def entities(self) -> EntityList[Entity]:
+    def entities(self) -> "EntityList[Entity]":
         """Every entity in the host's order (deleted ones left out)."""
         return self._list(None, "entities")
 
     @property
-    def lines(self) -> EntityList[Line]:
+    def lines(self) -> "EntityList[Line]":
         """The line segments (curves' segments included)."""
         return self._list(b"\x01", "lines")
 
     @property
-    def circles(self) -> EntityList[Circle]:
+    def circles(self) -> "EntityList[Circle]":
         """The full circles."""
         return self._list(b"\x02", "circles")
 
     @property
-    def arcs(self) -> EntityList[Arc]:
+    def arcs(self) -> "EntityList[Arc]":
         """The arcs and elliptic arcs."""
         return self._list(b"\x03", "arcs")
 
     @property
-    def texts(self) -> EntityList[Text]:
+    def texts(self) -> "EntityList[Text]":
         """The texts (a dimension's value text is its dimension's, not one of these)."""
         return self._list(b"\x04", "texts")
 
     @property
-    def points(self) -> EntityList[Point]:
+    def points(self) -> "EntityList[Point]":
         """The points."""
         return self._list(b"\x05", "points")
 
     @property
-    def marks(self) -> EntityList[Mark]:
+    def marks(self) -> "EntityList[Mark]":
         """The marked points."""
         return self._list(b"\x06", "marks")
 
     @property
-    def dimensions(self) -> EntityList[Dimension]:
+    def dimensions(self) -> "EntityList[Dimension]":
         """The dimensions."""
         return self._list(b"\x07", "dimensions")
 
     @property
-    def blocks(self) -> EntityList[Block]:
+    def blocks(self) -> "EntityList[Block]":
         """The block insertions."""
         return self._list(b"\x08", "blocks")
 
     @property
-    def solids(self) -> EntityList[Solid]:
+    def solids(self) -> "EntityList[Solid]":
         """The solids of 2, 3 or 4 points."""
         return self._list(b"\x09", "solids")
 
     @property
-    def solid_arcs(self) -> EntityList[SolidArc]:
+    def solid_arcs(self) -> "EntityList[SolidArc]":
         """The circular solids."""
         return self._list(b"\x0a", "circular solids")
 
     @overload
-    def query(self, kind: Type[_K], *, group: Optional[int] = None,
-              layer: Optional[int] = None) -> EntityList[_K]: ...
+    def query(self, kind: "Type[_K]", *, group: "Optional[int]" = None,
+              layer: "Optional[int]" = None) -> "EntityList[_K]": ...
     @overload
-    def query(self, kind: Union[None, Tuple[Type[Entity], ...]] = None, *, group: Optional[int] = None,
-              layer: Optional[int] = None) -> EntityList[Entity]: ...
+    def query(self, kind: "Union[None, Tuple[Type[Entity], ...]]" = None, *, group: "Optional[int]" = None,
+              layer: "Optional[int]" = None) -> "EntityList[Entity]": ...
 
-    def query(self, kind: Union[None, Type[Entity], Tuple[Type[Entity], ...]] = None, *,
-              group: Optional[int] = None, layer: Optional[int] = None) -> EntityList[Any]:
+    def query(self, kind: "Union[None, Type[Entity], Tuple[Type[Entity], ...]]" = None, *,
+              group: "Optional[int]" = None, layer: "Optional[int]" = None) -> "EntityList[Any]":
         """The entities of a kind (a class such as :class:`Text`, a tuple of them, or None for every
         kind), on layer group ``group`` and layer ``layer`` (None: any), in the host's order:
         ``doc.query(Text, group=0, layer=3)``. The sequence follows the document (an entity moved
@@ -624,7 +623,7 @@ class Document:
         return EntityList._make(self, bytes(sorted(set(accept))) or None, g, y, f"{names}{where}")
 
     # changes
-    def delete(self, entities: Union[Entity, Iterable[Entity]]) -> None:
+    def delete(self, entities: "Union[Entity, Iterable[Entity]]") -> None:
         """Deletes an entity, or every entity of an iterable (``doc.delete(doc.query(layer=3))``), from
         the document: it is not written back, so the host's "hd" deletes it from the drawing."""
         h = self._handle()
@@ -647,7 +646,7 @@ class Document:
             if kept:
                 self._kinds_key = self._sgen
 
-    def move(self, entities: Union[Entity, Iterable[Entity]], dx: float, dy: float) -> None:
+    def move(self, entities: "Union[Entity, Iterable[Entity]]", dx: float, dy: float) -> None:
         """Moves an entity, or every entity of an iterable, by (dx, dy) (:meth:`Entity.move`)."""
         items = [entities] if isinstance(entities, Entity) else list(self._iter_arg(entities, "entities"))
         for e in items:
@@ -655,8 +654,8 @@ class Document:
         for e in items:
             e.move(dx, dy)
 
-    def copy(self, entities: Union[Entity, Iterable[Entity]], dx: float = 0.0,
-             dy: float = 0.0) -> List[Entity]:
+    def copy(self, entities: "Union[Entity, Iterable[Entity]]", dx: float = 0.0,
+             dy: float = 0.0) -> "List[Entity]":
         """Appends copies of an entity, or of every entity of an iterable, moved by (dx, dy), and
         returns them in the same order (:meth:`Entity.copy`)."""
         items = [entities] if isinstance(entities, Entity) else list(self._iter_arg(entities, "entities"))
@@ -664,13 +663,13 @@ class Document:
             self._own(e)
         return [e.copy(dx, dy) for e in items]
 
-    def _iter_arg(self, value: object, name: str) -> Iterable[Entity]:
+    def _iter_arg(self, value: object, name: str) -> "Iterable[Entity]":
         if isinstance(value, (str, bytes)) or not hasattr(value, "__iter__"):
             raise errors.MisuseError(f"{name} must be an entity or an iterable of entities, not {args.describe(value)}",
                               field=name)
         return value
 
-    def flip(self, flip_type: FlipType = "lr", rule: Optional[SpanRule] = None) -> int:
+    def flip(self, flip_type: "FlipType" = "lr", rule: "Optional[SpanRule]" = None) -> int:
         """Mirrors every text's base point ("lr" left-right, "ud" up-down or "both"), keeping its
         characters in place, as quorrin-flip --type does; texts on protected layers stay. Returns the
         number of texts changed. ``rule`` as for :meth:`Text.box`."""
@@ -682,7 +681,7 @@ class Document:
             self._failed(rc)
         return n.value
 
-    def set_base_points(self, code: BasePoint, rule: Optional[SpanRule] = None) -> int:
+    def set_base_points(self, code: "BasePoint", rule: "Optional[SpanRule]" = None) -> int:
         """Gives every text base point ``code`` (0..8 or a name), keeping its characters in place, as
         quorrin-flip --set does; texts on protected layers stay. Returns the number changed."""
         c = args.base_point(code)
@@ -693,13 +692,13 @@ class Document:
             self._failed(rc, field="code")
         return n.value
 
-    def _set_text(self, owner: Entity, fn: Callable[..., int], value: bytes, field: str) -> None:
+    def _set_text(self, owner: "Entity", fn: "Callable[..., int]", value: bytes, field: str) -> None:
         rc = fn(self._handle(), owner._i, value)
         self._gen += 1
         if rc:
             self._entity_failed(rc, owner, field)
 
-    def _add_struct(self, fn: Callable[..., int], s: Any, kind: int) -> int:
+    def _add_struct(self, fn: "Callable[..., int]", s: "Any", kind: int) -> int:
         index = c_int32(-1)
         rc = fn(self._handle(), byref(s), byref(index))
         if rc:
@@ -717,28 +716,28 @@ class Document:
             self._kinds_cache.append(kind)
             self._kinds_key = self._sgen
 
-    def _append(self, kind: int, i: int) -> Entity:
+    def _append(self, kind: int, i: int) -> "Entity":
         return self._view(i, kind)
 
-    def _new(self, fn: Callable[..., int], s: Any, kind: int) -> Entity:
+    def _new(self, fn: "Callable[..., int]", s: "Any", kind: int) -> "Entity":
         """Adds an entity with fn and s and gives its view."""
         return self._view(self._add_struct(fn, s, kind), kind)
 
     @staticmethod
-    def _attrs(group: int, layer: int, color: int, line_type: int, line_width: int, flags: int) -> native.Attr:
+    def _attrs(group: int, layer: int, color: int, line_type: int, line_width: int, flags: int) -> "native.Attr":
         whole = args.whole
         return native.Attr(whole(group, "group"), whole(layer, "layer"), whole(color, "color"),
                            whole(line_type, "line_type"), whole(line_width, "line_width"), whole(flags, "flags"), 0)
 
     def add_line(self, x1: float, y1: float, x2: float, y2: float, *, group: int = 0, layer: int = 0,
-                 color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> Line:
+                 color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> "Line":
         """Appends a line segment from (x1, y1) to (x2, y2) and returns it."""
         s = native.Line(self._attrs(group, layer, color, line_type, line_width, flags), 0, args.number(x1, "x1"),
                         args.number(y1, "y1"), args.number(x2, "x2"), args.number(y2, "y2"))
         return self._new(lib.qr_add_line, s, native.LINE)  # type: ignore[return-value]
 
     def add_circle(self, cx: float, cy: float, r: float, *, group: int = 0, layer: int = 0, color: int = 1,
-                   line_type: int = 1, line_width: int = 0, flags: int = 0) -> Circle:
+                   line_type: int = 1, line_width: int = 0, flags: int = 0) -> "Circle":
         """Appends a circle of centre (cx, cy) and radius r and returns it."""
         s = native.Circle(self._attrs(group, layer, color, line_type, line_width, flags), args.number(cx, "cx"),
                           args.number(cy, "cy"), args.number(r, "r"))
@@ -746,7 +745,7 @@ class Document:
 
     def add_arc(self, cx: float, cy: float, r: float, start: float, end: float, flatness: float = 1.0,
                 tilt: float = 0.0, *, group: int = 0, layer: int = 0, color: int = 1, line_type: int = 1,
-                line_width: int = 0, flags: int = 0) -> Arc:
+                line_width: int = 0, flags: int = 0) -> "Arc":
         """Appends an arc (angles in degrees; ``flatness`` below 1 and ``tilt`` for an elliptic one)."""
         s = native.Arc(self._attrs(group, layer, color, line_type, line_width, flags), args.number(cx, "cx"),
                        args.number(cy, "cy"), args.number(r, "r"), args.number(start, "start"), args.number(end, "end"),
@@ -754,22 +753,22 @@ class Document:
         return self._new(lib.qr_add_arc, s, native.ARC)  # type: ignore[return-value]
 
     def add_point(self, x: float, y: float, *, group: int = 0, layer: int = 0, color: int = 1, line_type: int = 1,
-                  line_width: int = 0, flags: int = 0) -> Point:
+                  line_width: int = 0, flags: int = 0) -> "Point":
         """Appends a point."""
         s = native.Point(self._attrs(group, layer, color, line_type, line_width, flags), args.number(x, "x"),
                          args.number(y, "y"))
         return self._new(lib.qr_add_point, s, native.POINT)  # type: ignore[return-value]
 
     def add_mark(self, x: float, y: float, size: float, angle: float, code: int, *, group: int = 0,
-                 layer: int = 0, color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> Mark:
+                 layer: int = 0, color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> "Mark":
         """Appends a marked point: size factor, angle in degrees, mark code."""
         s = native.Mark(self._attrs(group, layer, color, line_type, line_width, flags), args.number(x, "x"),
                         args.number(y, "y"), args.number(size, "size"), args.number(angle, "angle"),
                         args.whole(code, "code"))
         return self._new(lib.qr_add_mark, s, native.MARK)  # type: ignore[return-value]
 
-    def add_solid(self, points: Sequence[Tuple[float, float]], solid_color: int = 0, *, group: int = 0,
-                  layer: int = 0, color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> Solid:
+    def add_solid(self, points: "Sequence[Tuple[float, float]]", solid_color: int = 0, *, group: int = 0,
+                  layer: int = 0, color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> "Solid":
         """Appends a solid of 2, 3 or 4 points, (x, y) each."""
         try:
             corners = [(args.number(x, "points"), args.number(y, "points")) for x, y in points]
@@ -784,10 +783,10 @@ class Document:
                          args.whole(solid_color, "solid_color"), xs, ys)
         return self._new(lib.qr_add_solid, s, native.SOLID)  # type: ignore[return-value]
 
-    def add_text(self, string: str, x: float, y: float, *, code: BasePoint = 0, kind: TextKind = "ch",
+    def add_text(self, string: str, x: float, y: float, *, code: "BasePoint" = 0, kind: "TextKind" = "ch",
                  char_width: float = 2.5, char_height: float = 2.5, char_spacing: float = 0.0, style: int = 0,
-                 direction: Tuple[float, float] = (1.0, 0.0), font: Optional[str] = None, group: int = 0,
-                 layer: int = 0, color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> Text:
+                 direction: "Tuple[float, float]" = (1.0, 0.0), font: "Optional[str]" = None, group: int = 0,
+                 layer: int = 0, color: int = 1, line_type: int = 1, line_width: int = 0, flags: int = 0) -> "Text":
         """Appends a text whose base point ``code`` lies at (x, y), running along ``direction``;
         sizes in paper mm; ``font`` None gives the host's default font."""
         try:
@@ -810,12 +809,12 @@ class Document:
         return self._append(native.TEXT, index.value)  # type: ignore[return-value]
 
     # writing
-    def _notice(self, notice: Optional[str]) -> None:
+    def _notice(self, notice: "Optional[str]") -> None:
         rc = lib.qr_set_notice(self._handle(), None if notice is None else args.text(notice, "notice"))
         if rc:
             self._failed(rc, field="notice")
 
-    def _write_failed(self, rc: int, notice: Optional[str]) -> None:
+    def _write_failed(self, rc: int, notice: "Optional[str]") -> None:
         if rc != native.ENCODING:
             self._failed(rc)
         h = self._handle()
@@ -836,7 +835,7 @@ class Document:
                                 line=line, field="notice")
         raise errors.EncodingError(message, line=line)
 
-    def _unrepresentable(self) -> Optional[Tuple[Entity, str]]:
+    def _unrepresentable(self) -> "Optional[Tuple[Entity, str]]":
         """The first text or dimension whose string CP932 cannot hold, and the character."""
         h = self._handle()
         data = POINTER(c_char)()
@@ -850,7 +849,7 @@ class Document:
                 return e, _first_not_cp932(string)
         return None
 
-    def to_bytes(self, notice: Optional[str] = None, encoding: Optional[WriteEncoding] = None,
+    def to_bytes(self, notice: "Optional[str]" = None, encoding: "Optional[WriteEncoding]" = None,
                  accept_loss: bool = False) -> bytes:
         """What :meth:`write` writes, as bytes."""
         flags = args.encoding_flag(encoding) | (native.WRITE_ACCEPT_LOSS if accept_loss else 0)
@@ -865,8 +864,8 @@ class Document:
         finally:
             self._notice(None)
 
-    def write(self, path: Optional[PathLike] = None, notice: Optional[str] = None,
-              encoding: Optional[WriteEncoding] = None, accept_loss: bool = False) -> None:
+    def write(self, path: "Optional[PathLike]" = None, notice: "Optional[str]" = None,
+              encoding: "Optional[WriteEncoding]" = None, accept_loss: bool = False) -> None:
         """Replaces the file at ``path`` (by default the file the document was read from) atomically
         with the host's answer: "hd" (delete the selection), every entity not deleted and not on a
         protected layer, and ``notice`` ("h#", shown at the drawing's upper left) when given. UTF-8
@@ -905,7 +904,7 @@ def _first_not_cp932(s: str) -> str:
 # ---- Opening and the host's other answers -------------------------------------------------------------
 
 
-def _opened(rc: int, h: c_void_p, path: Optional[str], source: str) -> Document:
+def _opened(rc: int, h: "c_void_p", path: "Optional[str]", source: str) -> "Document":
     if rc == native.OK:
         return Document._open(h, path, source, bool(lib.qr_from_host(h)))
     if not h:
@@ -918,7 +917,7 @@ def _opened(rc: int, h: c_void_p, path: Optional[str], source: str) -> Document:
     raise error_for(rc, message, line)
 
 
-def read(path: PathLike) -> Document:
+def read(path: "PathLike") -> "Document":
     """Reads an exchange file (UTF-8 or UTF-16 with their byte-order mark, else CP932) into a new
     :class:`Document`. Raises :class:`FileError` (an ``OSError``) when it cannot be read."""
     raw, text = args.path(path)
@@ -927,7 +926,7 @@ def read(path: PathLike) -> Document:
     return _opened(rc, h, text, repr(text))
 
 
-def read_bytes(data: bytes) -> Document:
+def read_bytes(data: bytes) -> "Document":
     """Reads an exchange file's bytes into a new :class:`Document`."""
     if not isinstance(data, (bytes, bytearray, memoryview)):
         raise errors.MisuseError(f"data must be bytes, not {args.describe(data)}", field="data")
@@ -937,13 +936,13 @@ def read_bytes(data: bytes) -> Document:
     return _opened(rc, h, None, "from bytes")
 
 
-def new() -> Document:
+def new() -> "Document":
     """An empty document to add entities to (written in CP932)."""
     h = c_void_p()
     return _opened(lib.qr_new(byref(h)), h, None, "(new)")
 
 
-def write_error(path: PathLike, message: str, encoding: WriteEncoding = "cp932") -> None:
+def write_error(path: "PathLike", message: str, encoding: "WriteEncoding" = "cp932") -> None:
     """Replaces the file at ``path`` with "he" + ``message``: the host shows the message as an error
     and leaves the drawing as it was. In CP932 (a character it cannot hold becomes "?") or "utf-8"."""
     raw, text = args.path(path)
@@ -958,7 +957,7 @@ def write_error(path: PathLike, message: str, encoding: WriteEncoding = "cp932")
         raise error_for(rc, f"cannot write the error {message!r} to {text!r}", field="message")
 
 
-def write_quit(path: PathLike) -> None:
+def write_quit(path: "PathLike") -> None:
     """Replaces the file at ``path`` with "hq": the host leaves the drawing as it was, without a message."""
     raw, text = args.path(path)
     rc = lib.qr_write_quit(raw)

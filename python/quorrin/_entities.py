@@ -1,6 +1,5 @@
 """Entities as live views of their document: each field a descriptor that reads the document's record
 and writes a change through at once; a dimension's line and text as parts of it."""
-from __future__ import annotations
 
 from ._ffi import POINTER, byref, c_char, c_double, c_int32, c_size_t
 
@@ -44,24 +43,24 @@ class _Field:
     def __set_name__(self, owner: type, name: str) -> None:
         self.name = name
 
-    def __get__(self, obj: Optional[Entity], owner: Optional[type] = None) -> Any:
+    def __get__(self, obj: "Optional[Entity]", owner: "Optional[type]" = None) -> "Any":
         if obj is None:
             return self
         if obj._gen != obj._doc._gen:
             obj._load()
         return getattr(obj._s, self.key)
 
-    def __set__(self, obj: Entity, value: object) -> None:
+    def __set__(self, obj: "Entity", value: object) -> None:
         obj._set_field(self.key, self._convert(value), self.name)
 
-    def _convert(self, value: object) -> Any:
+    def _convert(self, value: object) -> "Any":
         return args.number(value, self.name)
 
 
 class _IntField(_Field):
     __slots__ = ("__doc__",)  # each class of fields holds its own: a class's __doc__ hides its base's slot
 
-    def _convert(self, value: object) -> Any:
+    def _convert(self, value: object) -> "Any":
         return args.whole(value, self.name)
 
 
@@ -69,14 +68,14 @@ class _AttrField(_Field):
     # One of the attributes every entity carries (written with qr_attr_set, whatever the kind).
     __slots__ = ("__doc__",)
 
-    def __get__(self, obj: Optional[Entity], owner: Optional[type] = None) -> Any:
+    def __get__(self, obj: "Optional[Entity]", owner: "Optional[type]" = None) -> "Any":
         if obj is None:
             return self
         if obj._gen != obj._doc._gen:
             obj._load()
         return getattr(obj._s.attr, self.key)
 
-    def __set__(self, obj: Entity, value: object) -> None:
+    def __set__(self, obj: "Entity", value: object) -> None:
         obj._set_attr(self.key, args.whole(value, self.name), self.name)
 
 
@@ -88,24 +87,24 @@ class _ReadOnly(_Field):
         super().__init__(key, doc)
         self.why = why
 
-    def __set__(self, obj: Entity, value: object) -> None:
+    def __set__(self, obj: "Entity", value: object) -> None:
         raise errors.MisuseError(f"{obj._label()}: {self.name} cannot be changed ({self.why})", entity=obj._i,
                           field=self.name)
 
 
-def num_field(key: str, doc: str) -> Any:
+def num_field(key: str, doc: str) -> "Any":
     return _Field(key, doc)
 
 
-def whole_field(key: str, doc: str) -> Any:
+def whole_field(key: str, doc: str) -> "Any":
     return _IntField(key, doc)
 
 
-def attr_field(key: str, doc: str) -> Any:
+def attr_field(key: str, doc: str) -> "Any":
     return _AttrField(key, doc)
 
 
-def fixed_field(key: str, doc: str, why: str) -> Any:
+def fixed_field(key: str, doc: str, why: str) -> "Any":
     return _ReadOnly(key, doc, why)
 
 
@@ -127,21 +126,21 @@ class Entity:
     _getter = "qr_attr_get"
     _setter = ""
     _struct = "Attr"
-    _fields: Tuple[str, ...] = ("group", "layer", "color", "line_type", "line_width", "flags", "point_no")
+    _fields: "Tuple[str, ...]" = ("group", "layer", "color", "line_type", "line_width", "flags", "point_no")
     if TYPE_CHECKING:
         _doc: Document
         _i: int
         _s: Any
         _gen: int
 
-    group: Field[int] = attr_field("group", "Layer group, 0..15.")
-    layer: Field[int] = attr_field("layer", "Layer within the group, 0..15.")
-    color: Field[int] = attr_field("color", 'Colour number as the file writes it ("lc").')
-    line_type: Field[int] = attr_field("line_type", 'Line-type number as the file writes it ("lt").')
-    line_width: Field[int] = attr_field("width", 'Line width as the file writes it ("lw"); a text\'s character width '
+    group: "Field[int]" = attr_field("group", "Layer group, 0..15.")
+    layer: "Field[int]" = attr_field("layer", "Layer within the group, 0..15.")
+    color: "Field[int]" = attr_field("color", 'Colour number as the file writes it ("lc").')
+    line_type: "Field[int]" = attr_field("line_type", 'Line-type number as the file writes it ("lt").')
+    line_width: "Field[int]" = attr_field("width", 'Line width as the file writes it ("lw"); a text\'s character width '
                                             'is Text.char_width.')
-    flags: Field[int] = attr_field("flags", 'Flag bits 1, 2, 4, 8, 16 for the file\'s "z1" .. "z5".')
-    point_no: Field[int] = attr_field("point_no", "The indicated point tied to the entity, 0 for none.")
+    flags: "Field[int]" = attr_field("flags", 'Flag bits 1, 2, 4, 8, 16 for the file\'s "z1" .. "z5".')
+    point_no: "Field[int]" = attr_field("point_no", "The indicated point tied to the entity, 0 for none.")
 
     def __init__(self, *args: object, **kwargs: object) -> None:
         raise errors.MisuseError(f"a {type(self).__name__} is a view of a document's entity, made by the document: "
@@ -155,7 +154,7 @@ class Entity:
         return self._i
 
     @property
-    def document(self) -> Document:
+    def document(self) -> "Document":
         """The document the entity belongs to."""
         return self._doc
 
@@ -187,14 +186,14 @@ class Entity:
         if rc:
             doc._entity_failed(rc, self)
 
-    def copy(self: _K, dx: float = 0.0, dy: float = 0.0) -> _K:
+    def copy(self: "_K", dx: float = 0.0, dy: float = 0.0) -> "_K":
         """Appends a copy of the entity, moved by (dx, dy), to its document and returns it."""
         dx, dy = args.number(dx, "dx"), args.number(dy, "dy")
         s = self._record()
         self._shift(s, dx, dy)
         return self._doc._append(self._kind, self._add(s))  # type: ignore[return-value]
 
-    def as_dict(self) -> Dict[str, Any]:
+    def as_dict(self) -> "Dict[str, Any]":
         """The entity's fields and their values now, as a dict (a snapshot: changing it changes nothing)."""
         return {name: getattr(self, name) for name in self._fields}
 
@@ -208,13 +207,13 @@ class Entity:
         self._s = s
         self._gen = doc._gen
 
-    def _record(self) -> Any:
+    def _record(self) -> "Any":
         """A copy of the entity's record, to change and store."""
         if self._gen != self._doc._gen:
             self._load()
         return type(self._s).from_buffer_copy(self._s)
 
-    def _store(self, s: Any, field: Optional[str]) -> None:
+    def _store(self, s: "Any", field: "Optional[str]") -> None:
         if not self._setter:
             raise errors.MisuseError(f"{self._label()} cannot be changed: {self._why_fixed}", entity=self._i,
                                      field=field)
@@ -224,7 +223,7 @@ class Entity:
         if rc:
             doc._entity_failed(rc, self, field)
 
-    def _set_field(self, key: str, value: Any, field: str) -> None:
+    def _set_field(self, key: str, value: "Any", field: str) -> None:
         s = self._record()
         setattr(s, key, value)
         self._store(s, field)
@@ -245,10 +244,10 @@ class Entity:
 
     _why_fixed = "the library has no way to change its geometry; delete it and add a new one"
 
-    def _shift(self, s: Any, dx: float, dy: float) -> None:
+    def _shift(self, s: "Any", dx: float, dy: float) -> None:
         raise errors.MisuseError(f"{self._label()} cannot be moved or copied: {self._why_fixed}", entity=self._i)
 
-    def _add(self, s: Any) -> int:
+    def _add(self, s: "Any") -> int:
         raise errors.MisuseError(f"{self._label()} cannot be copied: the library has no way to add a "
                           f"{type(self).__name__}", entity=self._i)
 
@@ -288,19 +287,19 @@ class Line(Entity):
     _kind = native.LINE
     _getter, _setter, _struct = "qr_line_get", "qr_line_set", "Line"
     _fields = Entity._fields + ("x1", "y1", "x2", "y2", "curve_no")
-    x1: Field[float] = num_field("x1", "Start point, x.")
-    y1: Field[float] = num_field("y1", "Start point, y.")
-    x2: Field[float] = num_field("x2", "End point, x.")
-    y2: Field[float] = num_field("y2", "End point, y.")
-    curve_no: Field[int] = whole_field("curve_no", "The curve (polyline) the segment belongs to, 0 for none.")
+    x1: "Field[float]" = num_field("x1", "Start point, x.")
+    y1: "Field[float]" = num_field("y1", "Start point, y.")
+    x2: "Field[float]" = num_field("x2", "End point, x.")
+    y2: "Field[float]" = num_field("y2", "End point, y.")
+    curve_no: "Field[int]" = whole_field("curve_no", "The curve (polyline) the segment belongs to, 0 for none.")
 
-    def _shift(self, s: Any, dx: float, dy: float) -> None:
+    def _shift(self, s: "Any", dx: float, dy: float) -> None:
         s.x1 += dx
         s.y1 += dy
         s.x2 += dx
         s.y2 += dy
 
-    def _add(self, s: Any) -> int:
+    def _add(self, s: "Any") -> int:
         s.curve_no = 0  # a copy is a segment of its own, not part of the original's curve
         return self._doc._add_struct(lib.qr_add_line, s, native.LINE)
 
@@ -356,7 +355,7 @@ class TextFields:
             doc._entity_failed(rc, owner, "string")
         return data[:size.value]  # type: ignore[return-value]  # a slice of a char pointer is bytes
 
-    def box(self, rule: Optional[SpanRule] = None) -> List[Tuple[float, float]]:
+    def box(self, rule: "Optional[SpanRule]" = None) -> "List[Tuple[float, float]]":
         """The four corners of the text's box as the host draws it (its count of characters, the
         layer group's scale, "bz"): the points of codes 0, 2, 8 and 6, counter-clockwise for a text
         that is not mirrored. ``rule`` says where the text's length comes from: "host" (the default
@@ -382,20 +381,20 @@ class Text(TextFields, Entity):
     _getter, _setter, _struct = "qr_text_get", "qr_text_set", "Text"
     _fields = Entity._fields + ("kind", "code", "style", "char_width", "char_height", "char_spacing", "x", "y",
                                 "dx", "dy", "font", "string")
-    code: Field[int] = whole_field("code", "Base-point code 0..8 = 3 * row + column: 0 lower left, 1 lower centre, "
+    code: "Field[int]" = whole_field("code", "Base-point code 0..8 = 3 * row + column: 0 lower left, 1 lower centre, "
                                            "2 lower right ... 8 upper right. Assigning it moves the characters; "
                                            "set_base_point keeps them in place.")
-    style: Field[int] = whole_field("style", "Text style 1..10 (sizes from the host's header), 0 for a free size.")
-    char_width: Field[float] = num_field("width", "Character width, paper mm.")
-    char_height: Field[float] = num_field("height", "Character height, paper mm.")
-    char_spacing: Field[float] = num_field("spacing", "Gap between characters, paper mm.")
-    x: Field[float] = num_field("x", "The point the base-point code names, x.")
-    y: Field[float] = num_field("y", "The point the base-point code names, y.")
-    dx: Field[float] = num_field("dx", "Direction vector, x (the host writes the text's end minus its start).")
-    dy: Field[float] = num_field("dy", "Direction vector, y.")
+    style: "Field[int]" = whole_field("style", "Text style 1..10 (sizes from the host's header), 0 for a free size.")
+    char_width: "Field[float]" = num_field("width", "Character width, paper mm.")
+    char_height: "Field[float]" = num_field("height", "Character height, paper mm.")
+    char_spacing: "Field[float]" = num_field("spacing", "Gap between characters, paper mm.")
+    x: "Field[float]" = num_field("x", "The point the base-point code names, x.")
+    y: "Field[float]" = num_field("y", "The point the base-point code names, y.")
+    dx: "Field[float]" = num_field("dx", "Direction vector, x (the host writes the text's end minus its start).")
+    dy: "Field[float]" = num_field("dy", "Direction vector, y.")
 
     @property
-    def kind(self) -> TextKind:
+    def kind(self) -> "TextKind":
         """The text's kind, its line's keyword: "ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz" or "c2"."""
         if self._gen != self._doc._gen:
             self._load()
@@ -403,10 +402,10 @@ class Text(TextFields, Entity):
         return args.TEXT_KINDS[k] if 0 <= k <= 9 else "ch"  # type: ignore[return-value]
 
     @kind.setter
-    def kind(self, value: TextKind) -> None:
+    def kind(self, value: "TextKind") -> None:
         self._set_field("kind", args.choice(value, args.TEXT_KIND_NUMBERS, "kind"), "kind")
 
-    def set_base_point(self, code: BasePoint, rule: Optional[SpanRule] = None) -> None:
+    def set_base_point(self, code: "BasePoint", rule: "Optional[SpanRule]" = None) -> None:
         """Gives the text base point ``code`` (0..8 or a name such as "lower-right" or 右下) and moves
         its insertion point so the characters stay where they are. ``rule`` as for :meth:`box`."""
         doc = self._doc
@@ -415,14 +414,14 @@ class Text(TextFields, Entity):
         if rc:
             doc._entity_failed(rc, self, "code")
 
-    def _owner(self) -> Entity:
+    def _owner(self) -> "Entity":
         return self
 
-    def _shift(self, s: Any, dx: float, dy: float) -> None:
+    def _shift(self, s: "Any", dx: float, dy: float) -> None:
         s.x += dx
         s.y += dy
 
-    def _add(self, s: Any) -> int:
+    def _add(self, s: "Any") -> int:
         doc = self._doc
         index = c_int32(-1)
         rc = lib.qr_add_text(doc._handle(), byref(s), args.text(self.font, "font"), args.text(self.string, "string"),
@@ -437,12 +436,12 @@ class Text(TextFields, Entity):
         return f"{self.string!r} {self.kind} code {s.code} at {xy(s.x, s.y)}"
 
 
-CLASSES: Dict[int, Type[Entity]] = {native.LINE: Line, native.TEXT: Text}
+CLASSES: "Dict[int, Type[Entity]]" = {native.LINE: Line, native.TEXT: Text}
 """The class of each kind of entity: lines and texts here; the others come with _kinds.py, which a
 transform imports only when it meets one (or asks for the class)."""
 
 
-def class_of(kind: int) -> Type[Entity]:
+def class_of(kind: int) -> "Type[Entity]":
     """The entity class of a kind of the C interface."""
     found = CLASSES.get(kind)
     if found is None:

@@ -1,5 +1,4 @@
 """The package's exceptions: their base here, the class of each result code in _exceptions.py."""
-from __future__ import annotations
 
 TYPE_CHECKING = False  # true for type checkers only: the package imports no typing at run time
 if TYPE_CHECKING:
@@ -19,10 +18,10 @@ class QuorrinError(Exception):
     or parameter concerned or ``None``.
     """
 
-    code: ClassVar[int] = 1
+    code: "ClassVar[int]" = 1
 
-    def __init__(self, message: str, *, line: int = 0, entity: Optional[int] = None,
-                 field: Optional[str] = None) -> None:
+    def __init__(self, message: str, *, line: int = 0, entity: "Optional[int]" = None,
+                 field: "Optional[str]" = None) -> None:
         super().__init__(message)
         self.message = message
         self.line = line
@@ -38,7 +37,7 @@ SUBCLASSES = ("InternalError", "RangeError", "MisuseError", "OutOfMemoryError", 
               "ProtectedError", "InvalidValueError", "LossError")
 
 
-def __getattr__(name: str) -> Any:
+def __getattr__(name: str) -> "Any":
     if name in SUBCLASSES:
         from . import _exceptions
         for sub in SUBCLASSES:
@@ -47,8 +46,8 @@ def __getattr__(name: str) -> Any:
     raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
 
 
-def error_for(code: int, message: str, line: int = 0, entity: Optional[int] = None,
-              field: Optional[str] = None) -> QuorrinError:
+def error_for(code: int, message: str, line: int = 0, entity: "Optional[int]" = None,
+              field: "Optional[str]" = None) -> "QuorrinError":
     """The exception for a result code of the C library."""
     from ._exceptions import BY_CODE, FileError, InternalError
     cls = BY_CODE.get(code, InternalError)

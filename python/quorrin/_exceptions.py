@@ -1,6 +1,5 @@
 """The exceptions of each result code, made when first used (a transform that raises none does not
 pay for making them): each also the standard exception that fits."""
-from __future__ import annotations
 
 from ._errors import QuorrinError
 
@@ -36,8 +35,8 @@ class FileError(QuorrinError, OSError):
     and, where the system said why, ``errno`` and ``strerror``. A file being replaced is left as it was."""
     code = 5
 
-    def __init__(self, message: str, *, filename: Optional[str] = None, errno: Optional[int] = None,
-                 strerror: Optional[str] = None) -> None:
+    def __init__(self, message: str, *, filename: "Optional[str]" = None, errno: "Optional[int]" = None,
+                 strerror: "Optional[str]" = None) -> None:
         super().__init__(message)
         self.filename = filename
         self.errno = errno  # type: ignore[assignment]
@@ -71,6 +70,6 @@ class LossError(QuorrinError):
     code = 9
 
 
-CLASSES: Tuple[Type[QuorrinError], ...] = (InternalError, RangeError, MisuseError, OutOfMemoryError, FileError,
+CLASSES: "Tuple[Type[QuorrinError], ...]" = (InternalError, RangeError, MisuseError, OutOfMemoryError, FileError,
                                              EncodingError, ProtectedError, InvalidValueError, LossError)
-BY_CODE: Dict[int, Type[QuorrinError]] = {cls.code: cls for cls in CLASSES}
+BY_CODE: "Dict[int, Type[QuorrinError]]" = {cls.code: cls for cls in CLASSES}

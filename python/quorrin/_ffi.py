@@ -7,7 +7,6 @@ package needs six simple types, structures, pointers and a way to open a library
 Windows, where the package's tests cannot run here, and in an interpreter without ``_ctypes``, they
 come from ``ctypes`` itself.
 """
-from __future__ import annotations
 
 import sys
 

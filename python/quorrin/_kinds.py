@@ -1,6 +1,5 @@
 """The entity kinds a transform over texts seldom meets (circles, arcs, points, marks, solids,
 circular solids, block insertions, dimensions and their parts): made when first needed."""
-from __future__ import annotations
 
 from . import _args as args
 from . import _errors as errors
@@ -17,11 +16,11 @@ if TYPE_CHECKING:
 class _Centred(Entity):
     """What a circle and an arc share: centre (cx, cy) and radius r."""
     __slots__ = ()
-    cx: Field[float] = num_field("cx", "Centre, x.")
-    cy: Field[float] = num_field("cy", "Centre, y.")
-    r: Field[float] = num_field("r", "Radius (of an elliptic arc: half its major axis).")
+    cx: "Field[float]" = num_field("cx", "Centre, x.")
+    cy: "Field[float]" = num_field("cy", "Centre, y.")
+    r: "Field[float]" = num_field("r", "Radius (of an elliptic arc: half its major axis).")
 
-    def _shift(self, s: Any, dx: float, dy: float) -> None:
+    def _shift(self, s: "Any", dx: float, dy: float) -> None:
         s.cx += dx
         s.cy += dy
 
@@ -33,7 +32,7 @@ class Circle(_Centred):
     _getter, _setter, _struct = "qr_circle_get", "qr_circle_set", "Circle"
     _fields = Entity._fields + ("cx", "cy", "r")
 
-    def _add(self, s: Any) -> int:
+    def _add(self, s: "Any") -> int:
         return self._doc._add_struct(lib.qr_add_circle, s, native.CIRCLE)
 
     def _summary(self) -> str:
@@ -48,12 +47,12 @@ class Arc(_Centred):
     _kind = native.ARC
     _getter, _setter, _struct = "qr_arc_get", "qr_arc_set", "Arc"
     _fields = Entity._fields + ("cx", "cy", "r", "start", "end", "flatness", "tilt")
-    start: Field[float] = num_field("start", "Start angle, degrees.")
-    end: Field[float] = num_field("end", "End angle, degrees.")
-    flatness: Field[float] = num_field("flatness", "Ratio of the minor to the major axis (1 for a circular arc).")
-    tilt: Field[float] = num_field("tilt", "The major axis's angle, degrees.")
+    start: "Field[float]" = num_field("start", "Start angle, degrees.")
+    end: "Field[float]" = num_field("end", "End angle, degrees.")
+    flatness: "Field[float]" = num_field("flatness", "Ratio of the minor to the major axis (1 for a circular arc).")
+    tilt: "Field[float]" = num_field("tilt", "The major axis's angle, degrees.")
 
-    def _add(self, s: Any) -> int:
+    def _add(self, s: "Any") -> int:
         return self._doc._add_struct(lib.qr_add_arc, s, native.ARC)
 
     def _summary(self) -> str:
@@ -64,10 +63,10 @@ class Arc(_Centred):
 class _Placed(Entity):
     """What a point and a marked point share: the position (x, y)."""
     __slots__ = ()
-    x: Field[float] = num_field("x", "Position, x.")
-    y: Field[float] = num_field("y", "Position, y.")
+    x: "Field[float]" = num_field("x", "Position, x.")
+    y: "Field[float]" = num_field("y", "Position, y.")
 
-    def _shift(self, s: Any, dx: float, dy: float) -> None:
+    def _shift(self, s: "Any", dx: float, dy: float) -> None:
         s.x += dx
         s.y += dy
 
@@ -79,7 +78,7 @@ class Point(_Placed):
     _getter, _setter, _struct = "qr_point_get", "qr_point_set", "Point"
     _fields = Entity._fields + ("x", "y")
 
-    def _add(self, s: Any) -> int:
+    def _add(self, s: "Any") -> int:
         return self._doc._add_struct(lib.qr_add_point, s, native.POINT)
 
     def _summary(self) -> str:
@@ -92,18 +91,18 @@ class Mark(_Placed):
     _kind = native.MARK
     _getter, _setter, _struct = "qr_mark_get", "qr_mark_set", "Mark"
     _fields = Entity._fields + ("x", "y", "size", "angle", "code")
-    size: Field[float] = num_field("size", "Size factor.")
-    angle: Field[float] = num_field("angle", "Angle, degrees.")
-    code: Field[int] = whole_field("code", "The mark's code as the file writes it.")
+    size: "Field[float]" = num_field("size", "Size factor.")
+    angle: "Field[float]" = num_field("angle", "Angle, degrees.")
+    code: "Field[int]" = whole_field("code", "The mark's code as the file writes it.")
 
-    def _add(self, s: Any) -> int:
+    def _add(self, s: "Any") -> int:
         return self._doc._add_struct(lib.qr_add_mark, s, native.MARK)
 
     def _summary(self) -> str:
         return f"code {self._s.code} at {xy(self._s.x, self._s.y)}"
 
 
-_SOLID_WHY = "the library keeps a solid's shape as the host handed it over"
+_SOLID_WHY = "the library sets a solid's attributes and moves it whole, but not its shape"
 
 
 class Solid(Entity):
@@ -113,24 +112,24 @@ class Solid(Entity):
     _kind = native.SOLID
     _getter, _struct = "qr_solid_get", "Solid"
     _fields = Entity._fields + ("points", "solid_color")
-    solid_color: Fixed[int] = fixed_field("color", "The solid's colour value as the file writes it (an RGB value with "
-                                       "colour 10).", _SOLID_WHY)
-    _why_fixed = _SOLID_WHY + "; delete it and add a new one"
+    solid_color: "Fixed[int]" = fixed_field("color", "The solid's colour value as the file writes it (an RGB value "
+                                                     "with colour 10).", _SOLID_WHY)
+    _why_fixed = _SOLID_WHY
 
     @property
-    def points(self) -> List[Tuple[float, float]]:
+    def points(self) -> "List[Tuple[float, float]]":
         """The 2, 3 or 4 corners, (x, y) each (a new list: changing it changes nothing)."""
         if self._gen != self._doc._gen:
             self._load()
         s = self._s
         return [(s.x[k], s.y[k]) for k in range(s.points)]
 
-    def _shift(self, s: Any, dx: float, dy: float) -> None:
+    def _shift(self, s: "Any", dx: float, dy: float) -> None:
         for k in range(s.points):
             s.x[k] += dx
             s.y[k] += dy
 
-    def _add(self, s: Any) -> int:
+    def _add(self, s: "Any") -> int:
         return self._doc._add_struct(lib.qr_add_solid, s, native.SOLID)
 
     def _summary(self) -> str:
@@ -147,20 +146,20 @@ class SolidArc(Entity):
     _getter, _struct = "qr_solid_arc_get", "SolidArc"
     _fields = Entity._fields + ("shape", "solid_color", "cx", "cy", "r", "flatness", "tilt", "start", "sweep",
                                 "close", "inner")
-    solid_color: Fixed[int] = fixed_field("color", "The solid's colour value as the file writes it.", _SOLID_WHY)
-    cx: Fixed[float] = fixed_field("cx", "Centre, x.", _SOLID_WHY)
-    cy: Fixed[float] = fixed_field("cy", "Centre, y.", _SOLID_WHY)
-    r: Fixed[float] = fixed_field("r", "Radius.", _SOLID_WHY)
-    flatness: Fixed[float] = fixed_field("flatness", "Ratio of the minor to the major axis.", _SOLID_WHY)
-    tilt: Fixed[float] = fixed_field("tilt", "The major axis's angle, degrees.", _SOLID_WHY)
-    start: Fixed[float] = fixed_field("start", "Start angle, degrees.", _SOLID_WHY)
-    sweep: Fixed[float] = fixed_field("sweep", "Angle swept, degrees.", _SOLID_WHY)
-    close: Fixed[int] = fixed_field("close", 'Closing code of "sc" and "se".', _SOLID_WHY)
-    inner: Fixed[float] = fixed_field("inner", 'Inner radius of "so" and "sg".', _SOLID_WHY)
+    solid_color: "Fixed[int]" = fixed_field("color", "The solid's colour value as the file writes it.", _SOLID_WHY)
+    cx: "Fixed[float]" = fixed_field("cx", "Centre, x.", _SOLID_WHY)
+    cy: "Fixed[float]" = fixed_field("cy", "Centre, y.", _SOLID_WHY)
+    r: "Fixed[float]" = fixed_field("r", "Radius.", _SOLID_WHY)
+    flatness: "Fixed[float]" = fixed_field("flatness", "Ratio of the minor to the major axis.", _SOLID_WHY)
+    tilt: "Fixed[float]" = fixed_field("tilt", "The major axis's angle, degrees.", _SOLID_WHY)
+    start: "Fixed[float]" = fixed_field("start", "Start angle, degrees.", _SOLID_WHY)
+    sweep: "Fixed[float]" = fixed_field("sweep", "Angle swept, degrees.", _SOLID_WHY)
+    close: "Fixed[int]" = fixed_field("close", 'Closing code of "sc" and "se".', _SOLID_WHY)
+    inner: "Fixed[float]" = fixed_field("inner", 'Inner radius of "so" and "sg".', _SOLID_WHY)
     _why_fixed = _SOLID_WHY
 
     @property
-    def shape(self) -> SolidShape:
+    def shape(self) -> "SolidShape":
         """ "sc", "se", "so" or "sg", the line's keyword."""
         if self._gen != self._doc._gen:
             self._load()
@@ -180,8 +179,8 @@ class Block(Entity):
     _kind = native.BLOCK
     _getter, _struct = "qr_block_get", "Block"
     _fields = Entity._fields + ("x", "y", "name")
-    x: Fixed[float] = fixed_field("x", "Insertion point, x.", _BLOCK_WHY)
-    y: Fixed[float] = fixed_field("y", "Insertion point, y.", _BLOCK_WHY)
+    x: "Fixed[float]" = fixed_field("x", "Insertion point, x.", _BLOCK_WHY)
+    y: "Fixed[float]" = fixed_field("y", "Insertion point, y.", _BLOCK_WHY)
     _why_fixed = _BLOCK_WHY
 
     @property
@@ -201,10 +200,10 @@ class _Part:
     """A part of a dimension, read from the dimension's record."""
     __slots__ = ("_dim",)
 
-    def __init__(self, dim: Dimension) -> None:
+    def __init__(self, dim: "Dimension") -> None:
         self._dim = dim
 
-    def _part(self) -> Any:
+    def _part(self) -> "Any":
         raise NotImplementedError
 
     def __setattr__(self, name: str, value: object) -> None:
@@ -225,8 +224,8 @@ class _Part:
         return hash((type(self), self._dim))
 
 
-def part_field(key: str, doc: str) -> Any:
-    def get(self: _Part) -> Any:
+def part_field(key: str, doc: str) -> "Any":
+    def get(self: "_Part") -> "Any":
         return getattr(self._part(), key)
     return property(get, doc=doc)
 
@@ -234,15 +233,15 @@ def part_field(key: str, doc: str) -> Any:
 class DimensionLine(_Part):
     """A dimension's measured line, from (x1, y1) to (x2, y2); read only."""
     __slots__ = ()
-    x1: Fixed[float] = part_field("x1", "Start point, x.")
-    y1: Fixed[float] = part_field("y1", "Start point, y.")
-    x2: Fixed[float] = part_field("x2", "End point, x.")
-    y2: Fixed[float] = part_field("y2", "End point, y.")
+    x1: "Fixed[float]" = part_field("x1", "Start point, x.")
+    y1: "Fixed[float]" = part_field("y1", "Start point, y.")
+    x2: "Fixed[float]" = part_field("x2", "End point, x.")
+    y2: "Fixed[float]" = part_field("y2", "End point, y.")
 
-    def _part(self) -> Any:
+    def _part(self) -> "Any":
         return self._dim._record_now().line
 
-    def as_dict(self) -> Dict[str, Any]:
+    def as_dict(self) -> "Dict[str, Any]":
         """The line's fields now, as a dict."""
         return {name: getattr(self, name) for name in ("x1", "y1", "x2", "y2")}
 
@@ -254,29 +253,29 @@ class DimensionText(TextFields, _Part):
     """A dimension's value text: the fields of a :class:`Text`, read only but for ``string`` and
     ``font``; its box as a text's."""
     __slots__ = ()
-    code: Fixed[int] = part_field("code", "Base-point code 0..8.")
-    style: Fixed[int] = part_field("style", "Text style 1..10, 0 for a free size.")
-    char_width: Fixed[float] = part_field("width", "Character width, paper mm.")
-    char_height: Fixed[float] = part_field("height", "Character height, paper mm.")
-    char_spacing: Fixed[float] = part_field("spacing", "Gap between characters, paper mm.")
-    x: Fixed[float] = part_field("x", "The point the base-point code names, x.")
-    y: Fixed[float] = part_field("y", "The point the base-point code names, y.")
-    dx: Fixed[float] = part_field("dx", "Direction vector, x.")
-    dy: Fixed[float] = part_field("dy", "Direction vector, y.")
+    code: "Fixed[int]" = part_field("code", "Base-point code 0..8.")
+    style: "Fixed[int]" = part_field("style", "Text style 1..10, 0 for a free size.")
+    char_width: "Fixed[float]" = part_field("width", "Character width, paper mm.")
+    char_height: "Fixed[float]" = part_field("height", "Character height, paper mm.")
+    char_spacing: "Fixed[float]" = part_field("spacing", "Gap between characters, paper mm.")
+    x: "Fixed[float]" = part_field("x", "The point the base-point code names, x.")
+    y: "Fixed[float]" = part_field("y", "The point the base-point code names, y.")
+    dx: "Fixed[float]" = part_field("dx", "Direction vector, x.")
+    dy: "Fixed[float]" = part_field("dy", "Direction vector, y.")
 
     @property
-    def kind(self) -> TextKind:
+    def kind(self) -> "TextKind":
         """The text's kind ("cs" for the host's dimensions)."""
         k = self._part().kind
         return args.TEXT_KINDS[k] if 0 <= k <= 9 else "ch"  # type: ignore[return-value]
 
-    def _part(self) -> Any:
+    def _part(self) -> "Any":
         return self._dim._record_now().text
 
-    def _owner(self) -> Entity:
+    def _owner(self) -> "Entity":
         return self._dim
 
-    def as_dict(self) -> Dict[str, Any]:
+    def as_dict(self) -> "Dict[str, Any]":
         """The text's fields now, as a dict."""
         return {name: getattr(self, name) for name in Text._fields[len(Entity._fields):]}
 
@@ -292,24 +291,24 @@ class Dimension(Entity):
     _kind = native.DIMENSION
     _getter, _struct = "qr_dimension_get", "Dimension"
     _fields = Entity._fields + ("line", "text")
-    _why_fixed = "the library changes a dimension's attributes, value string and font only"
+    _why_fixed = "the library sets a dimension's attributes, value string and font and moves it whole, not its points"
 
     @property
-    def line(self) -> DimensionLine:
+    def line(self) -> "DimensionLine":
         """The measured line (read only)."""
         return DimensionLine(self)
 
     @property
-    def text(self) -> DimensionText:
+    def text(self) -> "DimensionText":
         """The value text (its string and font can be changed)."""
         return DimensionText(self)
 
-    def _record_now(self) -> Any:
+    def _record_now(self) -> "Any":
         if self._gen != self._doc._gen:
             self._load()
         return self._s
 
-    def as_dict(self) -> Dict[str, Any]:
+    def as_dict(self) -> "Dict[str, Any]":
         """The dimension's fields now, its line's and text's as dicts."""
         d = super().as_dict()
         d["line"] = self.line.as_dict()

@@ -6,7 +6,6 @@ The library is opened when the package is imported; each structure is made and e
 when first used, so that a transform pays at its start only for what it uses (making every
 structure and pointer type up front took longer than a small transform's whole work).
 """
-from __future__ import annotations
 
 import os
 import sys
@@ -46,16 +45,16 @@ ENC_UTF8, ENC_UTF16LE, ENC_UTF16BE, ENC_ANSI = range(4)
 WRITE_DEFAULT, WRITE_UTF8, WRITE_ANSI, WRITE_ACCEPT_LOSS = 0, 1, 2, 4
 
 
-def _doubles(*names: str) -> List[Tuple[str, Any]]:
+def _doubles(*names: str) -> "List[Tuple[str, Any]]":
     return [(n, c_double) for n in names]
 
 
-def _attr() -> List[Tuple[str, Any]]:
+def _attr() -> "List[Tuple[str, Any]]":
     return [("attr", struct("Attr"))]
 
 
 # The fields of each structure of quorrin.h, in its order.
-_LAYOUTS: Dict[str, Callable[[], List[Tuple[str, Any]]]] = {
+_LAYOUTS: "Dict[str, Callable[[], List[Tuple[str, Any]]]]" = {
     "Attr": lambda: [(n, c_int32) for n in ("group", "layer", "color", "line_type", "width", "flags", "point_no")],
     "Header": lambda: [("bz", c_int32), ("utf8", c_int32), ("axis_angle", c_double), ("scales", c_double * 16),
                        ("paper_width", c_double), ("paper_height", c_double), ("area", c_double * 4),
@@ -79,7 +78,7 @@ _LAYOUTS: Dict[str, Callable[[], List[Tuple[str, Any]]]] = {
 }
 
 
-def struct(name: str) -> Any:
+def struct(name: str) -> "Any":
     """The ctypes structure of that name, made on first use (also reached as ``_native.Text`` etc.)."""
     made = globals().get(name)
     if made is None:
@@ -88,7 +87,7 @@ def struct(name: str) -> Any:
     return made
 
 
-def __getattr__(name: str) -> Any:
+def __getattr__(name: str) -> "Any":
     if name in _LAYOUTS:
         return struct(name)
     raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
@@ -98,7 +97,7 @@ _doc = c_void_p
 _p = POINTER
 
 # Functions of plain arguments only.
-_PLAIN: Dict[str, Tuple[Any, List[Any]]] = {
+_PLAIN: "Dict[str, Tuple[Any, List[Any]]]" = {
     "qr_libversion": (c_char_p, []),
     "qr_libversion_number": (c_int32, []),
     "qr_interface_version": (c_int32, []),
@@ -134,7 +133,7 @@ _KINDS = {"attr": "Attr", "line": "Line", "circle": "Circle", "arc": "Arc", "poi
           "solid": "Solid", "solid_arc": "SolidArc", "block": "Block", "text": "Text", "dimension": "Dimension"}
 
 
-def _signature(name: str) -> Tuple[Any, List[Any]]:
+def _signature(name: str) -> "Tuple[Any, List[Any]]":
     """restype and argtypes of a function the package calls (KeyError for one it does not)."""
     plain = _PLAIN.get(name)
     if plain is not None:
@@ -147,7 +146,7 @@ def _signature(name: str) -> Tuple[Any, List[Any]]:
     if kind.startswith("add_") and kind[4:] in _KINDS:
         return c_int, [_doc, _p(struct(_KINDS[kind[4:]])), _p(c_int32)]
     out = _p(_p(c_char))
-    others: Dict[str, Callable[[], Tuple[Any, List[Any]]]] = {
+    others: "Dict[str, Callable[[], Tuple[Any, List[Any]]]]" = {
         "qr_open_file": lambda: (c_int, [c_char_p, _p(_doc)]),
         "qr_open_buffer": lambda: (c_int, [c_char_p, c_size_t, _p(_doc)]),
         "qr_new": lambda: (c_int, [_p(_doc)]),
@@ -184,7 +183,7 @@ class _Library:
         self._path = path
         self._cdll = open_library(path)
 
-    def __getattr__(self, name: str) -> Any:
+    def __getattr__(self, name: str) -> "Any":
         try:
             restype, argtypes = _signature(name)
             fn = getattr(self._cdll, name)
@@ -197,7 +196,7 @@ class _Library:
         return fn
 
 
-def _load() -> _Library:
+def _load() -> "_Library":
     lib = _Library(_library_path())
     if lib.qr_interface_version() != INTERFACE_VERSION:
         raise OSError(f"the Quorrin library at {lib._path} has interface version "
