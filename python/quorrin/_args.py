@@ -77,7 +77,7 @@ def text(value: object, name: str) -> bytes:
         return value.encode("utf-8")
     except UnicodeEncodeError as e:
         raise errors.InvalidValueError(f"{name} holds {value[e.start]!r} (a lone surrogate), which no file can hold",
-                                field=name) from None
+                                       field=name) from None
 
 
 def base_point(value: object, name: str = "code") -> int:
@@ -86,7 +86,7 @@ def base_point(value: object, name: str = "code") -> int:
         if found is None:
             names = ", ".join(map(repr, list(BASE_POINTS)[:9]))
             raise errors.RangeError(f"{name} {value!r} is not a base point: 0..8 or one of {names} (or the host's "
-                             f"左下 ... 右上)", field=name)
+                                    f"左下 ... 右上)", field=name)
         return found
     code = whole(value, name)
     if not 0 <= code <= 8:
@@ -142,11 +142,11 @@ def explain_path(text: str, writing: bool) -> "errors.FileError":
             folder = os.path.dirname(os.path.abspath(text))
             if not os.path.isdir(folder):
                 return errors.FileError(f"cannot write {text!r}: there is no folder {folder!r}", filename=text,
-                                 errno=codes.ENOENT, strerror=os.strerror(codes.ENOENT))
+                                        errno=codes.ENOENT, strerror=os.strerror(codes.ENOENT))
             target = folder
         else:
             return errors.FileError(f"cannot read {text!r}: no such file", filename=text, errno=codes.ENOENT,
-                             strerror=os.strerror(codes.ENOENT))
+                                    strerror=os.strerror(codes.ENOENT))
     except OSError as e:
         return errors.FileError(f"cannot {verb} {text!r}: {e.strerror}", filename=text, errno=e.errno,
                                 strerror=e.strerror)
@@ -154,10 +154,10 @@ def explain_path(text: str, writing: bool) -> "errors.FileError":
         import stat
         if stat.S_ISDIR(st.st_mode):
             return errors.FileError(f"cannot {verb} {text!r}: it is a folder, not a file", filename=text,
-                             errno=codes.EISDIR, strerror=os.strerror(codes.EISDIR))
+                                    errno=codes.EISDIR, strerror=os.strerror(codes.EISDIR))
     if not os.access(target, os.W_OK if writing else os.R_OK):
         return errors.FileError(f"cannot {verb} {text!r}: permission denied", filename=text, errno=codes.EACCES,
-                         strerror=os.strerror(codes.EACCES))
+                                strerror=os.strerror(codes.EACCES))
     return errors.FileError(f"cannot {verb} {text!r}", filename=text)
 
 

@@ -183,7 +183,7 @@ class _Values:
 
     def __setattr__(self, name: str, value: object) -> None:
         raise errors.MisuseError(f"{type(self).__name__}.{name} cannot be changed: the header is the host's input, "
-                          f"which an answer does not carry", field=name)
+                                 f"which an answer does not carry", field=name)
 
     def __eq__(self, other: object) -> bool:
         if type(other) is type(self):
@@ -359,10 +359,10 @@ class Document:
     def _own(self, entity: object, name: str = "entity") -> "Entity":
         if not isinstance(entity, Entity):
             raise errors.MisuseError(f"{name} must be an entity of the document (doc[i], doc.texts[i], ...), not "
-                              f"{args.describe(entity)}", field=name)
+                                     f"{args.describe(entity)}", field=name)
         if entity._doc is not self:
             raise errors.MisuseError(f"{entity._label()} belongs to another document ({entity._doc._source}), not to "
-                              f"{self._source}", entity=entity._i, field=name)
+                                     f"{self._source}", entity=entity._i, field=name)
         return entity
 
     def _rule(self, rule: object) -> int:
@@ -614,7 +614,7 @@ class Document:
                                          f"not {args.describe(k)}", field="kind")
             if k not in CLASSES.values():
                 raise errors.MisuseError(f"kind must be one of the entity classes (Text, Line, ...), not {k.__name__}",
-                                  field="kind")
+                                         field="kind")
             accept.append(k._kind)
         g = None if group is None else self._layer_args(group, None)[0]
         y = None if layer is None else self._layer_args(0, layer)[1]
@@ -666,7 +666,7 @@ class Document:
     def _iter_arg(self, value: object, name: str) -> "Iterable[Entity]":
         if isinstance(value, (str, bytes)) or not hasattr(value, "__iter__"):
             raise errors.MisuseError(f"{name} must be an entity or an iterable of entities, not {args.describe(value)}",
-                              field=name)
+                                     field=name)
         return value
 
     def flip(self, flip_type: "FlipType" = "lr", rule: "Optional[SpanRule]" = None) -> int:
@@ -774,7 +774,7 @@ class Document:
             corners = [(args.number(x, "points"), args.number(y, "points")) for x, y in points]
         except (TypeError, ValueError):
             raise errors.MisuseError(f"points must be 2, 3 or 4 pairs (x, y), not {args.describe(points)}",
-                              field="points") from None
+                                     field="points") from None
         if not 2 <= len(corners) <= 4:
             raise errors.RangeError(f"points: a solid has 2, 3 or 4 points, not {len(corners)}", field="points")
         xs = (c_double * 4)(*[p[0] for p in corners])
@@ -793,7 +793,7 @@ class Document:
             dx, dy = direction
         except (TypeError, ValueError):
             raise errors.MisuseError(f"direction must be a pair (dx, dy), not {args.describe(direction)}",
-                              field="direction") from None
+                                     field="direction") from None
         s = native.Text(self._attrs(group, layer, color, line_type, line_width, flags),
                         args.choice(kind, args.TEXT_KIND_NUMBERS, "kind"), args.base_point(code),
                         args.whole(style, "style"),
@@ -832,7 +832,7 @@ class Document:
         if char:
             raise errors.EncodingError(f"the notice holds {char!r} (U+{ord(char):04X}), which CP932 cannot hold "
                                        f"(line {line} of the answer); {hint}",
-                                line=line, field="notice")
+                                       line=line, field="notice")
         raise errors.EncodingError(message, line=line)
 
     def _unrepresentable(self) -> "Optional[Tuple[Entity, str]]":
@@ -875,7 +875,7 @@ class Document:
         if path is None:
             if self._path is None:
                 raise errors.MisuseError(f"write needs a path: the document {self._source} was not read from a file",
-                                  field="path")
+                                         field="path")
             path = self._path
         raw, text = args.path(path)
         flags = args.encoding_flag(encoding) | (native.WRITE_ACCEPT_LOSS if accept_loss else 0)

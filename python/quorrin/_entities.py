@@ -89,7 +89,7 @@ class _ReadOnly(_Field):
 
     def __set__(self, obj: "Entity", value: object) -> None:
         raise errors.MisuseError(f"{obj._label()}: {self.name} cannot be changed ({self.why})", entity=obj._i,
-                          field=self.name)
+                                 field=self.name)
 
 
 def num_field(key: str, doc: str) -> "Any":
@@ -144,8 +144,8 @@ class Entity:
 
     def __init__(self, *args: object, **kwargs: object) -> None:
         raise errors.MisuseError(f"a {type(self).__name__} is a view of a document's entity, made by the document: "
-                          f"quorrin.read(...) gives the host's, doc.add_line(...), doc.add_text(...) and the other "
-                          f"add_ methods and entity.copy() new ones")
+                                 f"quorrin.read(...) gives the host's, doc.add_line(...), doc.add_text(...) and the "
+                                 f"other add_ methods and entity.copy() new ones")
 
     @property
     def index(self) -> int:
@@ -249,7 +249,7 @@ class Entity:
 
     def _add(self, s: "Any") -> int:
         raise errors.MisuseError(f"{self._label()} cannot be copied: the library has no way to add a "
-                          f"{type(self).__name__}", entity=self._i)
+                                 f"{type(self).__name__}", entity=self._i)
 
     def _label(self) -> str:
         return f"{type(self).__name__} {self._i}"

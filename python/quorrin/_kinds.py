@@ -211,9 +211,9 @@ class _Part:
             object.__setattr__(self, name, value)
             return
         part = type(self).__name__[len("Dimension"):].lower()
-        raise errors.MisuseError(f"{self._dim._label()}: its {part}'s {name} cannot be changed "
-                          f"(the library changes a dimension's value string and font only)", entity=self._dim._i,
-                          field=name)
+        raise errors.MisuseError(f"{self._dim._label()}: its {part}'s {name} cannot be changed (of a dimension's "
+                                 f"parts the library sets the value string and font; dimension.move moves it "
+                                 f"whole)", entity=self._dim._i, field=name)
 
     def __eq__(self, other: object) -> bool:
         if isinstance(other, type(self)):
