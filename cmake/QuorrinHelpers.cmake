@@ -25,6 +25,40 @@ function(quorrin_warnings target)
   endif()
 endfunction()
 
+# The static library of one layer (platform, util, exchange, flip, …), Quorrin::NAME, from the given
+# sources. Headers are named from the source tree's root ("platform/system.h"). Its objects are
+# position-independent with hidden symbols, so that the programs and the shared library link the
+# same ones. The layer links only the layers below it (the caller says which), and the build holds
+# it to that (quorrin_layer_check).
+function(quorrin_layer target name)
+  add_library(${target} STATIC ${ARGN})
+  add_library(Quorrin::${name} ALIAS ${target})
+  set_target_properties(${target} PROPERTIES
+    EXPORT_NAME ${name}
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quorrin>)
+  quorrin_warnings(${target})
+  quorrin_layer_check(${target})
+endfunction()
+
+# Holds a layer to the layers below it. Static libraries leave undefined symbols to the program, so a
+# layer that called into one above it would still link wherever the program links both; here a
+# program is made of every object of the layer and nothing but what the layer itself links, and a
+# use of anything else leaves a symbol undefined and fails the build. Only in Quorrin's own build
+# (a fuzz build's objects need libFuzzer's run-time library to link at all).
+function(quorrin_layer_check target)
+  if(NOT PROJECT_IS_TOP_LEVEL OR QUORRIN_BUILD_FUZZ)
+    return()
+  endif()
+  add_executable(${target}_layer_check ${PROJECT_SOURCE_DIR}/cmake/layer_check.cpp)
+  target_link_libraries(${target}_layer_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+endfunction()
+
 # The Windows architecture of this build, as a manifest names it and as the ZIP's name says it.
 function(quorrin_windows_arch manifest_out zip_out)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
