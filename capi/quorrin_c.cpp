@@ -202,6 +202,7 @@ int NotFinite(qr_doc* doc) { return Fail(doc, QR_INVALID, "a number is not finit
 int ReadDone(qr_doc* doc, quorrin::platform::TextEncoding used) {
   switch (used) {
     case quorrin::platform::TextEncoding::Utf8: doc->encoding = QR_ENC_UTF8; break;
+    case quorrin::platform::TextEncoding::Utf8NoBom: doc->encoding = QR_ENC_UTF8_NOBOM; break;
     case quorrin::platform::TextEncoding::Utf16LE: doc->encoding = QR_ENC_UTF16LE; break;
     case quorrin::platform::TextEncoding::Utf16BE: doc->encoding = QR_ENC_UTF16BE; break;
     default: doc->encoding = QR_ENC_ANSI; break;
@@ -216,8 +217,9 @@ qr_doc* NewDoc() { return new (std::nothrow) qr_doc; }
 
 quorrin::platform::SaveEncoding EncodingFor(const qr_doc* doc, int flags) {
   if (flags & QR_WRITE_UTF8) return quorrin::platform::SaveEncoding::Utf8Bom;
+  if (flags & QR_WRITE_UTF8_NOBOM) return quorrin::platform::SaveEncoding::Utf8NoBom;
   if (flags & QR_WRITE_ANSI) return quorrin::platform::SaveEncoding::Ansi;
-  return doc->jg.MojiCode ? quorrin::platform::SaveEncoding::Utf8Bom : quorrin::platform::SaveEncoding::Ansi;
+  return quorrin::AnswerEncoding(doc->jg);
 }
 
 // Emits what the host reads back into the command buffer: "hd" and the selection, protected entities
@@ -333,14 +335,14 @@ int qr_open_file(const char* path, qr_doc** out) {
     if (!quorrin::platform::IsRegularFile(name)) return Fail(doc, QR_IOERR, std::string("cannot read '") + path + "': no such file");
     quorrin::ExchangeReader reader(doc->jg);
     auto used = quorrin::platform::TextEncoding::Ansi;
-    doc->jg.MojiCode = false;
+    quorrin::NoteFileEncoding(doc->jg, used);
     if (!quorrin::platform::ForEachFileLine(name, used, [&](std::u16string_view line) { reader.Line(line); })) {
       const auto rgb = doc->jg.RGB;
       doc->jg.DataInit();
       doc->jg.RGB = rgb;
       return Fail(doc, QR_IOERR, std::string("cannot read '") + path + "'");
     }
-    doc->jg.MojiCode = used == quorrin::platform::TextEncoding::Utf8;
+    quorrin::NoteFileEncoding(doc->jg, used);
     return ReadDone(doc, used);
   });
 }
@@ -382,7 +384,7 @@ int qr_header_get(qr_doc* doc, qr_header* out) {
     const TJGdata& jg = doc->jg;
     *out = qr_header{};
     out->bz = jg.Zusun ? 1 : 0;
-    out->utf8 = jg.MojiCode ? 1 : 0;
+    out->utf8 = !jg.MojiCode ? 0 : jg.MojiBom ? QR_UTF8_BOM : QR_UTF8_NOBOM;
     out->axis_angle = jg.Jikukaku;
     for (int k = 0; k < 16; ++k) out->scales[k] = jg.LGrpScale[static_cast<std::size_t>(k)];
     out->paper_width = jg.ZumenXsize;
@@ -981,10 +983,11 @@ int qr_write_buffer(qr_doc* doc, int flags, const char** data, size_t* size) {
 
 int qr_write_error(const char* path, const char* utf8, int encoding) {
   if (path == nullptr || utf8 == nullptr) return QR_MISUSE;
-  if (encoding != QR_ENC_UTF8 && encoding != QR_ENC_ANSI) return QR_RANGE;
+  if (encoding != QR_ENC_UTF8 && encoding != QR_ENC_UTF8_NOBOM && encoding != QR_ENC_ANSI) return QR_RANGE;
   try {
-    const auto enc = encoding == QR_ENC_UTF8 ? quorrin::platform::SaveEncoding::Utf8Bom
-                                             : quorrin::platform::SaveEncoding::Ansi;
+    const auto enc = encoding == QR_ENC_UTF8         ? quorrin::platform::SaveEncoding::Utf8Bom
+                     : encoding == QR_ENC_UTF8_NOBOM ? quorrin::platform::SaveEncoding::Utf8NoBom
+                                                     : quorrin::platform::SaveEncoding::Ansi;
     return WriteBytesTo(path, quorrin::HostErrorBytes(quorrin::platform::FromUtf8(utf8), enc)) ? QR_OK : QR_IOERR;
   } catch (const std::bad_alloc&) {
     return QR_NOMEM;

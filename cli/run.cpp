@@ -84,7 +84,7 @@ int32_t CountEntityLines(const TJGdata& jg) {
 
 bool WriteFlippedSelection(TJGdata& jg, const platform::PieceWriter& put, bool countEntities, FlipOutput& result,
                            std::u16string_view lastLine) {
-  platform::LineEncoder encoder(jg.MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi, put);
+  platform::LineEncoder encoder(AnswerEncoding(jg), put);
   int32_t lines = 0;
   const auto take = [&](const TJGdata& d) {
     // A dimension's three lines come out together, so counting piece by piece counts each once.
@@ -151,7 +151,7 @@ int RunFlip(const FlipOptions& options) {
   }
 
   jg.S_Init();
-  const platform::SaveEncoding encoding = jg.MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi;
+  const platform::SaveEncoding encoding = AnswerEncoding(jg);
   if (options.host) {
     const int32_t mirrored = MirroredTextCount(jg);
     if (mirrored > 0) {

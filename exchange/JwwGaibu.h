@@ -377,7 +377,8 @@ class TJGdata {
 
  public:
   // Header values.
-  bool MojiCode = false;         // the file was read as UTF-8 with its mark; written back so
+  bool MojiCode = false;         // the file was read as UTF-8 (with or without its mark); written back so
+  bool MojiBom = true;           // with MojiCode: the file began with the mark EF BB BF, and the answer does
   double Jikukaku = 0;           // "hk"
   std::u16string ZumenFile;      // "file="
   std::array<double, 16> LGrpScale{};  // "hs", per layer group
@@ -447,6 +448,15 @@ class TJGdata {
   int32_t aCol = 0;
   int32_t aSCol = 0;
 };
+
+// The encoding a container is written back in, decided here and nowhere else: UTF-8 when its file
+// was read as UTF-8, with the mark exactly when the file had one, else the ANSI code page (a file
+// read as UTF-16 too).
+platform::SaveEncoding AnswerEncoding(const TJGdata& d);
+
+// Records in d how its file was decoded: MojiCode for UTF-8 with or without its mark, MojiBom for
+// the mark.
+void NoteFileEncoding(TJGdata& d, platform::TextEncoding used);
 
 // Re-emission written out while it is made, for a caller that writes the selection to a file and
 // would otherwise hold the whole output beside the records: while an OutputDrain lives, S_EntAll and

@@ -76,8 +76,13 @@ void TJGdata::StopJwwGaibu() {
 // A failed save must not leave the host its own selection dump (or a partial file) to read back as
 // the tool's answer: whatever file of that name exists afterwards is removed. The buffer stays as it
 // is, so a later save to a good path still writes all of it.
+platform::SaveEncoding AnswerEncoding(const TJGdata& d) {
+  if (!d.MojiCode) return platform::SaveEncoding::Ansi;
+  return d.MojiBom ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Utf8NoBom;
+}
+
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
-  const platform::SaveEncoding enc = MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi;
+  const platform::SaveEncoding enc = AnswerEncoding(*this);
   bool written = false;
   try {
     if (t_MemN <= 0) {

@@ -270,6 +270,7 @@ TEST(CliHost, ErrorLineSurvivesCharactersTheCodePageLacks) {
   EXPECT_EQ(platform::AnsiToUtf16(ansi), u"heQuorrin: 基点の指定「??x」が読めません\r\n");
   EXPECT_EQ(HostErrorBytes(message, platform::SaveEncoding::Utf8Bom),
             "\xEF\xBB\xBF" "he" + platform::ToUtf8(message) + "\r\n");
+  EXPECT_EQ(HostErrorBytes(message, platform::SaveEncoding::Utf8NoBom), "he" + platform::ToUtf8(message) + "\r\n");
 }
 
 namespace {
@@ -703,12 +704,14 @@ TEST(CliRun, OutputWrittenWhileItIsMadeIsTheWindowsOutput) {
   const std::string drawing = LargeDrawing(40000);
   const auto folder = UniqueTemp("quorrin-pieces");
   std::filesystem::create_directories(folder);
-  for (const bool utf8 : {true, false}) {
-    SCOPED_TRACE(utf8 ? "UTF-8" : "ANSI code page");
+  for (const platform::SaveEncoding enc :
+       {platform::SaveEncoding::Utf8Bom, platform::SaveEncoding::Utf8NoBom, platform::SaveEncoding::Ansi}) {
+    SCOPED_TRACE(static_cast<int>(enc));
     TJGdata window, cli;
     for (TJGdata* d : {&window, &cli}) {
       ExchangeReader::ReadBytes(*d, drawing);
-      d->MojiCode = utf8;
+      d->MojiCode = enc != platform::SaveEncoding::Ansi;
+      d->MojiBom = enc == platform::SaveEncoding::Utf8Bom;
       d->S_Init();
       FlipAllTexts(*d, 2);
     }
