@@ -267,7 +267,7 @@ void LineDecoder::Detect() {
 // byte and everything after it wait in held_ until the encoding is known.
 void LineDecoder::Take(std::string_view piece) {
   if (guess_ == Guess::Checking) {
-    Hold(std::string(piece), 0);
+    Hold(piece, 0);
     return;
   }
   // The bytes carried over hold no line break, but for a last unit held back.
@@ -286,7 +286,7 @@ void LineDecoder::Take(std::string_view piece) {
       std::string rest(data.substr(lineStart));
       carry_.clear();
       guess_ = Guess::Checking;
-      Hold(std::move(rest), high - lineStart);
+      Hold(rest, high - lineStart);
       return;
     }
   }
@@ -301,18 +301,34 @@ void LineDecoder::Take(std::string_view piece) {
 
 // Keeps the bytes for later and checks them from checkFrom on; the first byte UTF-8 cannot have
 // decides for the code page.
-void LineDecoder::Hold(std::string bytes, std::size_t checkFrom) {
-  held_.push_back(std::move(bytes));
-  if (!check_.Take(std::string_view(held_.back()).substr(checkFrom))) Decide(TextEncoding::Ansi);
+void LineDecoder::Hold(std::string_view bytes, std::size_t checkFrom) {
+  // The bytes go into blocks that double up to 4 MiB: a small file holds little, and a large one's
+  // blocks are large enough to go back to the system as each is decoded (smaller ones would stay in
+  // the heap beside the records).
+  constexpr std::size_t kLargest = std::size_t{1} << 22, kSmallest = std::size_t{1} << 16;
+  const std::size_t room = held_.empty() ? 0 : held_.back().capacity() - held_.back().size();
+  if (held_.empty() || bytes.size() > room) {
+    const std::size_t last = held_.empty() ? 0 : held_.back().capacity();
+    held_.emplace_back();
+    held_.back().reserve(std::max(bytes.size(), std::min(kLargest, std::max(kSmallest, 2 * last))));
+  }
+  std::string& block = held_.back();
+  const std::size_t at = block.size();
+  block.append(bytes);
+  if (!check_.Take(std::string_view(block).substr(at + checkFrom))) Decide(TextEncoding::Ansi);
 }
 
-// Decodes the held pieces, in order, as the pieces of a file in that encoding.
+// Decodes the held pieces, in order, as the pieces of a file in that encoding. Each piece is let go
+// once decoded, so that the held bytes shrink while what the lines become grows.
 void LineDecoder::Decide(TextEncoding encoding) {
   encoding_ = encoding;
   guess_ = Guess::None;
   std::vector<std::string> held;
   held.swap(held_);
-  for (const std::string& piece : held) Take(piece);
+  for (std::string& piece : held) {
+    Take(piece);
+    std::string().swap(piece);
+  }
 }
 
 // Bytes up to just after the last line break that is not the data's last unit (a CR there may be

@@ -73,7 +73,7 @@ class LineDecoder {
 
   void Detect();
   void Take(std::string_view piece);
-  void Hold(std::string bytes, std::size_t checkFrom);
+  void Hold(std::string_view bytes, std::size_t checkFrom);
   void Decide(TextEncoding encoding);
   std::size_t CutAfterLastBreak(std::string_view data, std::size_t seen) const;
   void Decode(std::string_view bytes, bool atEnd);
@@ -84,7 +84,7 @@ class LineDecoder {
   bool known_ = false;   // the mark has been looked for
   TextEncoding encoding_ = TextEncoding::Ansi;
   Guess guess_ = Guess::None;
-  std::vector<std::string> held_;  // while checking: the pieces as they came, the first from its line's start
+  std::vector<std::string> held_;  // while checking: the bytes from the first line beyond ASCII on, in blocks
   detail::Utf8Check check_;
 };
 
