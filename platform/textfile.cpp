@@ -283,10 +283,14 @@ void LineDecoder::Take(std::string_view piece) {
       std::size_t lineStart = high;
       while (lineStart > 0 && !IsBreak(static_cast<char16_t>(static_cast<unsigned char>(data[lineStart - 1])))) --lineStart;
       Decode(data.substr(0, lineStart), false);
-      std::string rest(data.substr(lineStart));
-      carry_.clear();
       guess_ = Guess::Checking;
-      Hold(rest, high - lineStart);
+      if (data.data() != carry_.data()) {
+        Hold(data.substr(lineStart), high - lineStart);  // carry_ is empty
+      } else {
+        const std::string rest(data.substr(lineStart));  // Hold may decode, which needs carry_ empty
+        carry_.clear();
+        Hold(rest, high - lineStart);
+      }
       return;
     }
   }
@@ -318,16 +322,16 @@ void LineDecoder::Hold(std::string_view bytes, std::size_t checkFrom) {
   if (!check_.Take(std::string_view(block).substr(at + checkFrom))) Decide(TextEncoding::Ansi);
 }
 
-// Decodes the held pieces, in order, as the pieces of a file in that encoding. Each piece is let go
-// once decoded, so that the held bytes shrink while what the lines become grows.
+// Decodes the held blocks, in order, as pieces of a file in that encoding. Each block is let go once
+// decoded, so that the held bytes shrink while what the lines become grows.
 void LineDecoder::Decide(TextEncoding encoding) {
   encoding_ = encoding;
   guess_ = Guess::None;
   std::vector<std::string> held;
   held.swap(held_);
-  for (std::string& piece : held) {
-    Take(piece);
-    std::string().swap(piece);
+  for (std::string& block : held) {
+    Take(block);
+    std::string().swap(block);
   }
 }
 
