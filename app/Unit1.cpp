@@ -1,10 +1,11 @@
 // Unit1: the main window, its settings file and the work done when it closes after OK.
 #include "app/Unit1.h"
 
+#include <new>
 #include <vector>
 
 #include "flip/flip.h"
-#include "flip/host_lines.h"
+#include "flip/job.h"
 #include "platform/system.h"
 #include "platform/textfile.h"
 #include "util/MyFunc.h"
@@ -66,6 +67,17 @@ const std::vector<std::u16string>& MemoLines() {
   return lines;
 }
 
+// The window itself, not rescaled for the screen's DPI: its client area is 453 x 206.
+forms::FormArgs WindowDesign() {
+  return {.caption = u"Quorrin\uFF0D文字基点の反転",
+          .bounds = {0, 0, 453, 206},
+          .borderStyle = forms::BorderStyle::Single,
+          .borderIcons = {.systemMenu = true, .minimize = true, .maximize = false, .help = false},
+          .font = {u"Tahoma", 13},
+          .color = kGreen,
+          .iconResource = u"MAINICON"};
+}
+
 std::u16string TempFilePath() { return AppDir + u"JWC_TEMP.TXT"; }
 
 // What the label adds to the count of texts when OK cannot change all of them: mirrored texts stop
@@ -80,54 +92,32 @@ std::u16string CountNote(const TJGdata& jg) {
 
 }  // namespace
 
-TForm1::TForm1() {
-  SetCaption(u"Quorrin\uFF0D文字基点の反転");
-  SetBorderStyle(forms::BorderStyle::Single);
-  SetBorderIcons(forms::BorderIcons{.systemMenu = true, .minimize = true, .maximize = false, .help = false});
-  SetFont(forms::Font{u"Tahoma", 13});
-  SetColor(kGreen);
-  SetIconResource(u"MAINICON");
-  SetBounds(0, 0, 453, 206);
-
-  Panel2.SetBounds(0, 0, 453, 41);
-  Panel2.SetAlign(forms::Align::Bottom);
-  Panel2.SetColor(kGreen);
-  Panel2.SetTabOrder(1);
-
-  Button1.SetBounds(4, 4, 85, 35);
-  Button1.SetCaption(u"ＯＫ (&Y)");
-  Button1.SetDefault(true);
-  Button1.SetTabOrder(0);
-  Button1.onClick = [this] { Button1Click(); };
-
-  Button2.SetBounds(100, 4, 130, 35);
-  Button2.SetCaption(u"キャンセル (&N)");
-  Button2.SetCancel(true);
-  Button2.SetTabOrder(1);
-  Button2.onClick = [this] { Button2Click(); };
-
-  Panel1.SetAlign(forms::Align::Client);
-  Panel1.SetColor(kGreen);
-  Panel1.SetTabOrder(0);
-
-  RadioGroup1.SetBounds(8, 5, 222, 137);
-  RadioGroup1.SetCaption(u"変更タイプ(&E)");
-  RadioGroup1.SetItems({u"左右反転", u"上下反転", u"上下左右反転"});
-  RadioGroup1.SetItemIndex(0);
-  RadioGroup1.SetTabOrder(0);
-
-  Memo1.SetBounds(236, 5, 209, 137);
-  Memo1.SetLines(MemoLines());
-  Memo1.SetColor(kMemoBlue);
-  Memo1.SetTabStop(false);
-  Memo1.SetTabOrder(1);
-
-  LabelM.SetBounds(0, 0, 451, 16);
-  LabelM.SetAlign(forms::Align::Bottom);
-  LabelM.SetAlignment(forms::TextAlign::Center);
-  LabelM.SetCaption(u"LabelM");
-  LabelM.SetTabOrder(2);
-
+TForm1::TForm1()
+    : forms::Form(WindowDesign()),
+      Panel1(*this, {.bounds = {0, 0, 453, 165}, .align = forms::Align::Client, .color = kGreen, .tabOrder = 0}),
+      Panel2(*this, {.bounds = {0, 0, 453, 41}, .align = forms::Align::Bottom, .color = kGreen, .tabOrder = 1}),
+      Button1(Panel2, {.bounds = {4, 4, 85, 35},
+                       .caption = u"ＯＫ (&Y)",
+                       .isDefault = true,
+                       .tabOrder = 0,
+                       .onClick = [this] { Button1Click(); }}),
+      Button2(Panel2, {.bounds = {100, 4, 130, 35},
+                       .caption = u"キャンセル (&N)",
+                       .isCancel = true,
+                       .tabOrder = 1,
+                       .onClick = [this] { Button2Click(); }}),
+      LabelM(Panel1, {.bounds = {0, 0, 451, 16},
+                      .align = forms::Align::Bottom,
+                      .alignment = forms::TextAlign::Center,
+                      .caption = u"LabelM",
+                      .tabOrder = 2}),
+      RadioGroup1(Panel1, {.bounds = {8, 5, 222, 137},
+                           .caption = u"変更タイプ(&E)",
+                           .items = {u"左右反転", u"上下反転", u"上下左右反転"},
+                           .itemIndex = 0,
+                           .tabOrder = 0}),
+      Memo1(Panel1,
+            {.bounds = {236, 5, 209, 137}, .lines = MemoLines(), .color = kMemoBlue, .tabStop = false, .tabOrder = 1}) {
   onShow = [this] { FormShow(); };
   onClose = [this] { FormClose(); };
 }
@@ -142,13 +132,25 @@ void TForm1::FormShow() {
   MoveTo(Fmx, Fmy);
   LabelM.SetCaption(u"");
   OKflag = false;
-  JG = std::make_unique<TJGdata>();
-  // The host writes the file beside the program; the working folder plays no part.
-  TempUnread = !JG->OpenTempFile(TempFilePath()) && FileThere(TempFilePath());
-  JG->S_Init();
+  LoadSelection();
   RadioGroup1.SetItemIndex(stp);
   LabelM.SetCaption(u"文字：" + IntToText(JG->EntTextN) + CountNote(*JG));
   LabelM.Repaint();
+}
+
+void TForm1::LoadSelection() {
+  JG = std::make_unique<TJGdata>();
+  // The host writes the file beside the program; the working folder plays no part.
+  try {
+    TempUnread = !JG->OpenTempFile(TempFilePath()) && FileThere(TempFilePath());
+  } catch (const std::bad_alloc&) {
+    // A selection too large for the memory left is one OK cannot answer: the host's file stays as
+    // it is. The container starts again from nothing, with all of the memory it held.
+    TempUnread = true;
+    JG.reset();
+    JG = std::make_unique<TJGdata>();
+  }
+  JG->S_Init();
 }
 
 void TForm1::Button1Click() {
@@ -197,28 +199,32 @@ void TForm1::SaveDatFile() {
 }
 
 void TForm1::RunGaibuProc() {
+  JobRequest request;
+  request.task = JobTask::Flip;
+  request.flipType = stp;
+  // The file is the host's own: where its length of a text differs from the model's, its length wins.
+  request.rule = SpanRule::HostWhereItDiffers;
   // A mirrored text handed back would come in unmirrored and resized while "hd" deletes the
   // original: the host is told why nothing changes, and nothing else.
-  if (const int32_t mirrored = MirroredTextCount(*JG); mirrored > 0) {
-    JG->SendMem(u"he" + HostErrorMessage(JobFault::Mirrored, IntToText(mirrored)));
-    JG->SaveTempFile(TempFilePath());
-    return;
-  }
-  const int32_t texts = JG->EntTextN;
-  const int32_t protectedTexts = ProtectedTextCount(*JG);
-  // The message loop is blocked until the file is written, so the label is painted by hand. The
-  // file is the host's own: where its length of a text differs from the model's, its length wins.
-  const int32_t changed = FlipAllTexts(*JG, stp, SpanRule::HostWhereItDiffers, [this](int32_t i, int32_t n) {
+  request.refuseMirrored = true;
+  // The host shows the notice in its label, as after the batch files without a window.
+  request.hostNotice = true;
+  // Esc during the output leaves the host only "hq".
+  request.escAbandons = true;
+  // The message loop is blocked until the file is written, so the label is painted by hand.
+  request.onText = [this](int32_t i, int32_t n) {
     LabelM.SetCaption(u"文字データ処理中(" + IntToText(i) + u"\uFF0F" + IntToText(n) + u")");
     LabelM.Repaint();
-  });
-  EmitFlippedSelection(*JG);
-  // The host shows the notice in its label, as after the batch files without a window. Esc during
-  // the output leaves an empty buffer, and the file then says only "hq".
-  if (JG->t_MemN > 0) JG->SendMem(u"h#" + HostNotice(stp, -1, changed, texts - changed - protectedTexts, protectedTexts));
-  LabelM.SetCaption(u"ファイル生成中です");
-  LabelM.Repaint();
-  JG->SaveTempFile(TempFilePath());
+  };
+  request.onWrite = [this] {
+    LabelM.SetCaption(u"ファイル生成中です");
+    LabelM.Repaint();
+  };
+  const JobResult result = RunJob(*JG, request, JobTarget::File(TempFilePath()));
+  // An answer that could not be written must not leave the host a file to read back as one; out of
+  // memory writes nothing at all, and the host's file stays as it was.
+  if (!result.written && result.status != JobStatus::OutOfMemory && FileThere(TempFilePath()))
+    DeleteFileQuiet(TempFilePath());
 }
 
 }  // namespace quorrin

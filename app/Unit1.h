@@ -29,22 +29,27 @@ class TForm1 : public forms::Form {
   int32_t Fmy = 0;           // window top edge, screen pixels
   int32_t stp = 0;           // flip type: 0 left-right, 1 up-down, 2 both, -1 none selected
   std::unique_ptr<TJGdata> JG;  // the drawing data, from show to close
-  bool TempUnread = false;   // the exchange file was there at show but could not be read: OK leaves it
+  bool TempUnread = false;   // the exchange file was there at show but could not be read (or not held
+                             // in memory): OK leaves it
 
-  forms::Panel Panel1{*this};
-  forms::Panel Panel2{*this};
-  forms::Button Button1{Panel2};
-  forms::Button Button2{Panel2};
-  forms::Label LabelM{Panel1};
-  forms::RadioGroup RadioGroup1{Panel1};
-  forms::Memo Memo1{Panel1};
+  // The controls, in the order they are made (the constructor gives each its design).
+  forms::Panel Panel1;
+  forms::Panel Panel2;
+  forms::Button Button1;
+  forms::Button Button2;
+  forms::Label LabelM;
+  forms::RadioGroup RadioGroup1;
+  forms::Memo Memo1;
 
   // Reads position and flip type from DatFile; defaults 50, 50, 0 when missing or unreadable.
   void OpenDatFile();
   // Writes Fmx, Fmy, stp to DatFile (UTF-8 with its mark, CR LF each); on failure no file remains.
   void SaveDatFile();
-  // Flips every text's base point for stp, re-emits the selection headed by "hd" and saves the
-  // exchange file; the label shows the progress.
+  // Makes JG and reads the exchange file beside the program into it (TempUnread when the file is
+  // there but cannot be read, or not held in memory), ready for output.
+  void LoadSelection();
+  // Flips every text's base point for stp and writes the selection back headed by "hd" (the job,
+  // flip/job.h); the label shows the progress.
   void RunGaibuProc();
 
   // Show: settings, window position, the exchange file, the text count.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "flip/flip.h"
 #include "flip/host_lines.h"
 #include "platform/system.h"
 
@@ -20,7 +21,8 @@ bool ParseType(std::u16string_view value, int32_t& type) {
     std::u16string_view text;
     int32_t type;
   };
-  static constexpr Name kNames[] = {{u"lr", 0}, {u"ud", 1}, {u"both", 2}, {u"0", 0}, {u"1", 1}, {u"2", 2}};
+  static constexpr Name kNames[] = {{u"lr", kFlipLeftRight}, {u"ud", kFlipUpDown}, {u"both", kFlipBoth},
+                                     {u"0", kFlipLeftRight},  {u"1", kFlipUpDown},  {u"2", kFlipBoth}};
   for (const Name& n : kNames) {
     if (value == n.text) {
       type = n.type;
@@ -151,8 +153,9 @@ std::string UsageText() {
          "      --version      print the version\n"
          "\n"
          "FILE - reads standard input (the result then goes to standard output unless -o is given).\n"
-         "Exit status: 0 done, 1 a file could not be read or written, 2 wrong arguments; the same\n"
-         "with --host.\n";
+         "Exit status: 0 done, 1 a file could not be read or written, 2 wrong arguments, 3 (with\n"
+         "--host) mirrored texts that the host cannot take back, 4 out of memory (nothing written);\n"
+         "the same with --host.\n";
 }
 
 std::u16string TargetOf(const FlipOptions& options) { return options.output.empty() ? options.input : options.output; }

@@ -13,7 +13,7 @@ namespace quorrin::cli {
 
 // What the command line asked for.
 struct FlipOptions {
-  int32_t type = -1;        // 0 left-right, 1 up-down, 2 both; -1 when --set is given instead
+  int32_t type = -1;        // a FlipType (kFlipLeftRight, kFlipUpDown, kFlipBoth); -1 when --set is given
   int32_t setCode = -1;     // --set: the base point every text gets, 0..8; -1 when flipping
   std::u16string input;     // the exchange file; "-" is standard input
   std::u16string output;    // where the result goes; empty means back into input; "-" is standard output

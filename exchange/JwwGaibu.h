@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exchange/line_array.h"
+#include "platform/textfile.h"
 
 namespace quorrin {
 
@@ -170,6 +171,7 @@ struct TJwwMojisyu {
 
 struct TJGdataTestAccess;
 class OutputDrain;
+class OutputSkip;
 
 // The drawing-data container of one exchange with the host.
 class TJGdata {
@@ -197,7 +199,9 @@ class TJGdata {
 
   // Throws the command buffer away (t_MemN 0, array released).
   void StopJwwGaibu();
-  // Reads the exchange file at fn into the container; true when a file was read.
+  // Reads the exchange file at fn into the container; true when a file was read. A file that cannot
+  // be read leaves nothing of it behind. Running out of memory empties the container and throws
+  // std::bad_alloc: that is no unreadable file, and the caller says so.
   bool OpenTempFile(const std::u16string& fn);
   // Writes the command buffer ("hq" when empty) to fn; true exactly when the file was written.
   // On failure no file named fn remains.
@@ -313,6 +317,7 @@ class TJGdata {
   friend struct TJGdataTestAccess;
   friend class ExchangeReader;
   friend class OutputDrain;
+  friend class OutputSkip;
 
   // Write state: attributes in force while reading, last written while building output.
   bool w_FlgLGrp = false, w_FlgLay = false, w_FlgCol = false, w_FlgLtp = false, w_FlgWid = false,
@@ -344,12 +349,22 @@ class TJGdata {
     DrainLink& operator=(const DrainLink&) noexcept { return *this; }
   };
   DrainLink drain_;
+  // The entries re-emission passes over while an OutputSkip lives; not copied, like the drain.
+  struct SkipLink {
+    const OutputSkip* skip = nullptr;
+    SkipLink() = default;
+    SkipLink(const SkipLink&) noexcept {}
+    SkipLink& operator=(const SkipLink&) noexcept { return *this; }
+  };
+  SkipLink skip_;
 
   // Parses one line of the exchange file.
   void ReadTempLine(std::u16string_view s);
   // Hands the command buffer to the drain in force once it holds the drain's number of lines, and
   // empties it. Called between two entities only, so that no entity's lines are parted.
   void DrainBetweenEntities();
+  // Whether the OutputSkip in force passes over entry i of the order list.
+  bool Skipped(int32_t i) const;
   // Colour / line-type index to exchange-file number (mode 1 of the S_ and A_ operations).
   int32_t GetColCode(int32_t col) const;
   int32_t GetLtpCode(int32_t ltp) const;
@@ -449,11 +464,6 @@ class TJGdata {
   int32_t aSCol = 0;
 };
 
-// The encoding a container is written back in, decided here and nowhere else: UTF-8 when its file
-// was read as UTF-8, with the mark exactly when the file had one, else the ANSI code page (a file
-// read as UTF-16 too).
-platform::SaveEncoding AnswerEncoding(const TJGdata& d);
-
 // Records in d how its file was decoded: MojiCode for UTF-8 with or without its mark, MojiBom for
 // the mark.
 void NoteFileEncoding(TJGdata& d, platform::TextEncoding used);
@@ -482,5 +492,36 @@ class OutputDrain {
   int32_t lines_;
   OutputDrain* outer_;  // the drain this one stands in for while it lives
 };
+
+// Entries of the order list that re-emission leaves out while an OutputSkip lives: S_EntAll and
+// S_EntAllp pass over entry i whenever skip(d, i) holds, as over an entry of no kind. The order list
+// itself is not touched, so what a caller holds of it stays as it was.
+class OutputSkip {
+ public:
+  using Skip = std::function<bool(const TJGdata& d, int32_t i)>;
+
+  OutputSkip(TJGdata& d, Skip skip);
+  ~OutputSkip();
+  OutputSkip(const OutputSkip&) = delete;
+  OutputSkip& operator=(const OutputSkip&) = delete;
+
+ private:
+  friend class TJGdata;
+  TJGdata& d_;
+  Skip skip_;
+  const OutputSkip* outer_;
+};
+
+// The encoding the host's answer to this container is written in: UTF-8 when the exchange file came
+// so (MojiCode), with its mark exactly when the file had one (MojiBom), else the ANSI code page (a
+// file read as UTF-16 too). The one place that decides it.
+platform::SaveEncoding SaveEncodingOf(const TJGdata& d);
+
+// Encodes an answer for the host and hands its bytes to put piece by piece: every line followed by
+// CR LF, in enc (UTF-8 with its mark first where enc has one), or, when there are no lines, the single line "hq",
+// which leaves the host's drawing as it was. False when put fails or a character has no form in the
+// ANSI code page; *unrepresentable (when given) then tells which. SaveTempFile writes through it.
+bool EncodeAnswer(const platform::Utf8Lines& lines, platform::SaveEncoding enc, const platform::PieceWriter& put,
+                  bool* unrepresentable = nullptr);
 
 }  // namespace quorrin

@@ -3,6 +3,7 @@
 // OutputDrain takes it over in pieces while the selection is re-emitted.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -73,25 +74,49 @@ void TJGdata::StopJwwGaibu() {
   t_Mem.clear();
 }
 
-// A failed save must not leave the host its own selection dump (or a partial file) to read back as
-// the tool's answer: whatever file of that name exists afterwards is removed. The buffer stays as it
-// is, so a later save to a good path still writes all of it.
-platform::SaveEncoding AnswerEncoding(const TJGdata& d) {
+OutputSkip::OutputSkip(TJGdata& d, Skip skip) : d_(d), skip_(std::move(skip)), outer_(d.skip_.skip) {
+  d.skip_.skip = this;
+}
+
+OutputSkip::~OutputSkip() { d_.skip_.skip = outer_; }
+
+bool TJGdata::Skipped(int32_t i) const {
+  const OutputSkip* skip = skip_.skip;
+  return skip != nullptr && skip->skip_ && skip->skip_(*this, i);
+}
+
+platform::SaveEncoding SaveEncodingOf(const TJGdata& d) {
   if (!d.MojiCode) return platform::SaveEncoding::Ansi;
   return d.MojiBom ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Utf8NoBom;
 }
 
+bool EncodeAnswer(const platform::Utf8Lines& lines, platform::SaveEncoding enc, const platform::PieceWriter& put,
+                  bool* unrepresentable) {
+  platform::LineEncoder encoder(enc, put);
+  bool ok;
+  if (lines.count == 0) {
+    static constexpr char kQuit[] = "hq";
+    static constexpr std::uint64_t kStart[] = {0};
+    static constexpr std::uint32_t kLength[] = {2};
+    ok = encoder.Add({kQuit, kStart, kLength, 1, false});
+  } else {
+    ok = encoder.Add(lines);
+  }
+  ok = ok && encoder.Finish();
+  if (unrepresentable != nullptr) *unrepresentable = encoder.Unrepresentable();
+  return ok;
+}
+
+// A failed save must not leave the host its own selection dump (or a partial file) to read back as
+// the tool's answer: whatever file of that name exists afterwards is removed. The buffer stays as it
+// is, so a later save to a good path still writes all of it.
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
-  const platform::SaveEncoding enc = AnswerEncoding(*this);
   bool written = false;
   try {
-    if (t_MemN <= 0) {
-      const std::u16string quit = u"hq";
-      written = platform::SaveTextLines(fn, &quit, 1, enc);
-    } else {
-      const std::size_t count = std::min(static_cast<std::size_t>(t_MemN), t_Mem.size());
-      written = platform::SaveTextLines(fn, t_Mem.View(count), enc);
-    }
+    const std::size_t count = t_MemN <= 0 ? 0 : std::min(static_cast<std::size_t>(t_MemN), t_Mem.size());
+    const platform::Utf8Lines lines = t_Mem.View(count);
+    written = platform::WriteFileAtomically(
+        fn, [&](const platform::PieceWriter& put) { return EncodeAnswer(lines, SaveEncodingOf(*this), put); });
   } catch (...) {
     written = false;
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -105,10 +106,21 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   platform::TextEncoding used = platform::TextEncoding::Ansi;
   bool any = false;
   const auto rgb = RGB;
-  if (!platform::ForEachFileLine(fn, used, [&](std::u16string_view line) {
-        any = true;
-        reader.Line(line);
-      })) {
+  bool read = false;
+  try {
+    read = platform::ForEachFileLine(fn, used, [&](std::u16string_view line) {
+      any = true;
+      reader.Line(line);
+    });
+  } catch (const std::bad_alloc&) {
+    // Out of memory part way: what was read goes, and its memory with it, so the caller can say why
+    // and carry on.
+    DataFree();
+    DataInit();
+    RGB = rgb;
+    throw;
+  }
+  if (!read) {
     // A read that failed part way must not leave part of the selection behind: written back after
     // "hd", it would stand for the whole of it and the rest would be lost.
     if (any) {

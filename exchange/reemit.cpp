@@ -324,7 +324,7 @@ const TJwwEntAttr* TJGdata::EntryAttr(int32_t i) const {
 }
 
 // Output runs with the message loop blocked, so the user's way out is the physical Esc key, polled
-// every hundredth entry. A stop throws the whole buffer away (the caller's "hd" included), so the
+// every hundredth entry (an entry an OutputSkip passes over counts). A stop throws the whole buffer away (the caller's "hd" included), so the
 // host receives no half selection. Under an OutputDrain the key is not polled: lines already handed
 // on could not be thrown away with the rest.
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
@@ -339,6 +339,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
       StopJwwGaibu();
       break;
     }
+    if (Skipped(i)) continue;
     PutEntry(i, a1, a2, a3, a4, a5, a6, a7, a8);
   }
   // The host is left on the drawing's own layer group and layer, also after a stop.
@@ -370,6 +371,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       stopped = true;
       break;
     }
+    if (Skipped(i)) continue;
     const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
     if (e.yn != kEntLine) {
       PutEntry(i, a1, a2, a3, a4, a5, a6, a7, a8);

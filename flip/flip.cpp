@@ -79,6 +79,11 @@ int32_t SetAllTexts(TJGdata& jg, int32_t newCode, SpanRule rule, const std::func
   return MoveAll(jg, [newCode](int32_t) { return newCode; }, rule, onText);
 }
 
+bool AnyProtected(const TJGdata& jg) {
+  return std::any_of(jg.LGrpStat.begin(), jg.LGrpStat.end(), ProtectedState) ||
+         std::any_of(jg.LayStat.begin(), jg.LayStat.end(), ProtectedState);
+}
+
 int32_t ProtectedTextCount(const TJGdata& jg) {
   int32_t count = 0;
   for (int32_t i = 0; i < jg.EntTextN; ++i)
@@ -93,18 +98,6 @@ int32_t MirroredTextCount(const TJGdata& jg) {
     if ((t.mw < 0 || t.mh < 0) && !IsProtected(jg, t.att)) ++count;
   }
   return count;
-}
-
-void EmitFlippedSelection(TJGdata& jg) {
-  // Re-emission skips an entry of no kind. Most files name no protected state: they need no walk.
-  const bool anyProtected = std::any_of(jg.LGrpStat.begin(), jg.LGrpStat.end(), ProtectedState) ||
-                            std::any_of(jg.LayStat.begin(), jg.LayStat.end(), ProtectedState);
-  for (int32_t k = 0; anyProtected && k < jg.EntN; ++k) {
-    const TJwwEntAttr* att = jg.EntryAttr(k);
-    if (att != nullptr && IsProtected(jg, *att)) jg.EntNo[static_cast<std::size_t>(k)].yn = kEntNone;
-  }
-  jg.SendMem(u"hd");
-  jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
 }
 
 }  // namespace quorrin

@@ -1,5 +1,5 @@
-// The text base-point flip: the one piece of drawing logic, shared by the window (RunGaibuProc) and
-// by quorrin-flip, so that both write the same bytes.
+// The text base-point flip: the one piece of drawing logic, which the job (flip/job.h) runs for the
+// window, quorrin-flip and the C interface alike.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,9 @@ int32_t FlippedCode(int32_t code, int32_t stp);
 // host hands over each group's and layer's state ("lg0 11", "ly3 31"): a tens digit of 2, 3, 6 or
 // 7 marks protection. Without those lines every state is 0 and nothing counts as protected.
 bool IsProtected(const TJGdata& jg, const TJwwEntAttr& att);
+
+// Whether any layer group or layer of jg is protected.
+bool AnyProtected(const TJGdata& jg);
 
 // Gives the text base-point code newCode (0..8) and moves its insertion point from the point its
 // code names on box to the point newCode names, so that the characters stay where they were. A
@@ -58,10 +61,5 @@ int32_t ProtectedTextCount(const TJGdata& jg);
 // the size it had before), so such a text handed back would come in unmirrored and resized after
 // "hd" deleted the original: a run for the host changes nothing when there are any.
 int32_t MirroredTextCount(const TJGdata& jg);
-
-// Appends "hd" and re-emits the whole selection with no overrides: the output of OK. Entities on a
-// protected group or layer are left out (their order-list entries are cleared first): the host's
-// "hd" does not delete them, and one written back would come in again as a copy on the write layer.
-void EmitFlippedSelection(TJGdata& jg);
 
 }  // namespace quorrin

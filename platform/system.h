@@ -27,7 +27,8 @@ bool RemoveFile(const std::u16string& path);
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
 // Reads a file from start to end in pieces of at most 256 KiB, handing each to onPiece in order
 // (the view is valid only during the call). False when the file cannot be opened or a read fails;
-// pieces handed out before a failed read stay handed out.
+// pieces handed out before a failed read stay handed out. Running out of memory is not a failed read:
+// std::bad_alloc, from onPiece or from the read's own buffer, reaches the caller.
 bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::string_view piece)>& onPiece);
 // Writes bytes to a temporary file in the target's folder, flushes it and renames it over the
 // target. On failure no temporary file remains, the target is untouched, and the result is false.

@@ -92,35 +92,33 @@ bool RemoveFile(const std::u16string& path) {
 
 bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::string_view piece)>& onPiece) {
   if (path.empty()) return false;
-  try {
-    const int fd = OpenPath(path, O_RDONLY);
-    if (fd < 0) return false;
-    struct Closer {
-      int fd;
-      ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    const std::size_t size = detail::ReadBufferSize(S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
-    detail::IoBudget budget(g_readLimit.load());
-    for (;;) {
-      const std::size_t want = budget.Allow(size);
-      if (want == 0) {
-        errno = EIO;
-        return false;
-      }
-      const ssize_t n = ::read(fd, buffer.get(), want);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (n == 0) return true;
-      budget.Spend(static_cast<std::size_t>(n));
-      onPiece(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+  // Running out of memory, in onPiece or for the buffer, is no failed read: it reaches the caller,
+  // who tells the user so instead of calling the file unreadable.
+  const int fd = OpenPath(path, O_RDONLY);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  const std::size_t size = detail::ReadBufferSize(S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+  detail::IoBudget budget(g_readLimit.load());
+  for (;;) {
+    const std::size_t want = budget.Allow(size);
+    if (want == 0) {
+      errno = EIO;
+      return false;
     }
-  } catch (const std::bad_alloc&) {
-    return false;
+    const ssize_t n = ::read(fd, buffer.get(), want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    budget.Spend(static_cast<std::size_t>(n));
+    onPiece(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
   }
 }
 

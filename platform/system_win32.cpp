@@ -200,28 +200,26 @@ bool RemoveFile(const std::u16string& path) {
 
 bool ReadFileInPieces(const std::u16string& path, const std::function<void(std::string_view piece)>& onPiece) {
   if (path.empty()) return false;
-  try {
-    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!h.ok()) return false;
-    LARGE_INTEGER known{};
-    const std::size_t size = detail::ReadBufferSize(GetFileSizeEx(h.get(), &known) ? known.QuadPart : -1);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
-    detail::IoBudget budget(g_readLimit.load());
-    for (;;) {
-      const std::size_t want = budget.Allow(size);
-      if (want == 0) {
-        SetLastError(ERROR_READ_FAULT);
-        return false;
-      }
-      DWORD n = 0;
-      if (!ReadFile(h.get(), buffer.get(), static_cast<DWORD>(want), &n, nullptr)) return false;
-      if (n == 0) return true;
-      budget.Spend(static_cast<std::size_t>(n));
-      onPiece(std::string_view(buffer.get(), n));
+  // Running out of memory, in onPiece or for the buffer, is no failed read: it reaches the caller,
+  // who tells the user so instead of calling the file unreadable.
+  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!h.ok()) return false;
+  LARGE_INTEGER known{};
+  const std::size_t size = detail::ReadBufferSize(GetFileSizeEx(h.get(), &known) ? known.QuadPart : -1);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+  detail::IoBudget budget(g_readLimit.load());
+  for (;;) {
+    const std::size_t want = budget.Allow(size);
+    if (want == 0) {
+      SetLastError(ERROR_READ_FAULT);
+      return false;
     }
-  } catch (const std::bad_alloc&) {
-    return false;
+    DWORD n = 0;
+    if (!ReadFile(h.get(), buffer.get(), static_cast<DWORD>(want), &n, nullptr)) return false;
+    if (n == 0) return true;
+    budget.Spend(static_cast<std::size_t>(n));
+    onPiece(std::string_view(buffer.get(), n));
   }
 }
 

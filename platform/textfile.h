@@ -91,10 +91,13 @@ class LineDecoder {
 // Reads the file piece by piece and hands its lines to onLine as DecodeLines does, so that the file's
 // bytes are never held whole. False when the file cannot be opened or a read fails; then `used` is
 // left alone, and lines read before a failed read may have been handed out already.
+// std::bad_alloc (from onLine or the read) reaches the caller: running out of memory is not an
+// unreadable file.
 bool ForEachFileLine(const std::u16string& path, TextEncoding& used,
                      const std::function<void(std::u16string_view)>& onLine);
 
-// Loads the file's lines into `lines` (replacing its content). False when the file cannot be read.
+// Loads the file's lines into `lines` (replacing its content). False when the file cannot be read or
+// its lines do not fit in memory.
 bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines, TextEncoding& used);
 
 // Lines kept back to back as UTF-8 in one block of text: line i is text[start[i], start[i] +

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "exchange/JwwGaibu.h"
+#include "flip/flip.h"
 #include "host_text_box.h"
 
 namespace quorrin::testing_support::layer_groups {
@@ -50,11 +51,12 @@ inline constexpr int32_t kTextCount = static_cast<int32_t>(std::size(kGroups) * 
 // A flip (lr, ud, both) or a set target, named as quorrin-flip takes it.
 struct Operation {
   const char* name;
-  int32_t flip;  // 0..2, or -1 for a set
+  int32_t flip;  // a FlipType, or -1 for a set
   int32_t set;   // 0..8 when flip is -1
 };
-inline constexpr Operation kOperations[] = {{"lr", 0, -1},          {"ud", 1, -1},     {"both", 2, -1},
-                                            {"lower-left", -1, 0},  {"centre", -1, 4}, {"upper-right", -1, 8},
+inline constexpr Operation kOperations[] = {{"lr", kFlipLeftRight, -1}, {"ud", kFlipUpDown, -1},
+                                            {"both", kFlipBoth, -1},    {"lower-left", -1, 0},
+                                            {"centre", -1, 4},          {"upper-right", -1, 8},
                                             {"middle-left", -1, 3}};
 
 inline std::u16string FixturePath(bool bz) {

@@ -66,4 +66,12 @@ struct TJGdataTestAccess {
   }
 };
 
+// A container holding a few lines of exchange text, as the reader takes them line by line (LF or
+// CR LF between them): the fixture tests build their cases from.
+inline TJGdata ReadExchangeText(std::u16string_view text) {
+  TJGdata d;
+  TJGdataTestAccess::ReadLines(d, text);
+  return d;
+}
+
 }  // namespace quorrin

@@ -3,6 +3,8 @@
 #include "platform/forms/forms.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "platform/forms/native.h"
 #include "platform/system.h"
@@ -31,6 +33,15 @@ Control::~Control() {
     }
     parent_->RemoveChild(this);
   }
+}
+
+void Control::Apply(const Rect& bounds, Align align, std::u16string caption, const std::optional<Color>& color,
+                    const std::optional<int32_t>& tabOrder) {
+  SetBounds(bounds.left, bounds.top, bounds.width, bounds.height);
+  if (align != Align::None) SetAlign(align);
+  if (!caption.empty()) SetCaption(std::move(caption));
+  if (color) SetColor(*color);
+  if (tabOrder) SetTabOrder(*tabOrder);
 }
 
 void Control::AddChild(Control* c) { children_.push_back(c); }
@@ -152,7 +163,9 @@ void Control::DestroyNative() {
 // ---------------------------------------------------------------------------------------------
 // Panel, Button, Memo, Label
 
-Panel::Panel(Control& parent) : Control(&parent, ControlKind::Panel) {}
+Panel::Panel(Control& parent, PanelArgs args) : Control(&parent, ControlKind::Panel) {
+  Apply(args.bounds, args.align, {}, args.color, args.tabOrder);
+}
 
 void Panel::SetBevel(bool on) {
   bevel_ = on;
@@ -166,7 +179,13 @@ Control::Rect Panel::ClientRect() const {
   return Rect{1, 1, std::max(r.width - 2, 0), std::max(r.height - 2, 0)};
 }
 
-Button::Button(Control& parent) : Control(&parent, ControlKind::Button) { SetTabStop(true); }
+Button::Button(Control& parent, ButtonArgs args)
+    : Control(&parent, ControlKind::Button), onClick(std::move(args.onClick)) {
+  SetTabStop(true);
+  Apply(args.bounds, Align::None, std::move(args.caption), std::nullopt, args.tabOrder);
+  if (args.isDefault) SetDefault(true);
+  if (args.isCancel) SetCancel(true);
+}
 
 void Button::Click() {
   if (onClick) onClick();
@@ -179,7 +198,11 @@ void Button::SetDefault(bool on) {
 
 void Button::SetCancel(bool on) { cancel_ = on; }
 
-Memo::Memo(Control& parent) : Control(&parent, ControlKind::Memo) { SetTabStop(true); }
+Memo::Memo(Control& parent, MemoArgs args) : Control(&parent, ControlKind::Memo) {
+  SetTabStop(args.tabStop);
+  Apply(args.bounds, Align::None, {}, args.color, args.tabOrder);
+  if (!args.lines.empty()) SetLines(std::move(args.lines));
+}
 
 void Memo::SetLines(std::vector<std::u16string> lines) {
   lines_ = std::move(lines);
@@ -195,7 +218,10 @@ std::u16string Memo::Text() const {
   return text;
 }
 
-Label::Label(Control& parent) : Control(&parent, ControlKind::Label) {}
+Label::Label(Control& parent, LabelArgs args) : Control(&parent, ControlKind::Label) {
+  Apply(args.bounds, args.align, std::move(args.caption), std::nullopt, args.tabOrder);
+  if (args.alignment != TextAlign::Left) SetAlignment(args.alignment);
+}
 
 void Label::SetAlignment(TextAlign a) {
   alignment_ = a;
@@ -214,7 +240,12 @@ void RadioItem::SetFocus() {
   Control::SetFocus();
 }
 
-RadioGroup::RadioGroup(Control& parent) : Control(&parent, ControlKind::RadioGroup) { SetTabStop(true); }
+RadioGroup::RadioGroup(Control& parent, RadioGroupArgs args) : Control(&parent, ControlKind::RadioGroup) {
+  SetTabStop(true);
+  Apply(args.bounds, Align::None, std::move(args.caption), std::nullopt, args.tabOrder);
+  if (!args.items.empty()) SetItems(std::move(args.items));
+  if (args.itemIndex != -1) SetItemIndex(args.itemIndex);
+}
 
 RadioGroup::~RadioGroup() { itemControls_.clear(); }
 
@@ -284,7 +315,13 @@ void RadioGroup::ArrangeItems() {
 // ---------------------------------------------------------------------------------------------
 // Form
 
-Form::Form() : Control(nullptr, ControlKind::Form) {}
+Form::Form(FormArgs args) : Control(nullptr, ControlKind::Form) {
+  Apply(args.bounds, Align::None, std::move(args.caption), args.color, std::nullopt);
+  if (args.borderStyle != BorderStyle::Sizeable) SetBorderStyle(args.borderStyle);
+  SetBorderIcons(args.borderIcons);
+  SetFont(std::move(args.font));
+  if (!args.iconResource.empty()) SetIconResource(std::move(args.iconResource));
+}
 
 Form::~Form() = default;
 

@@ -43,6 +43,52 @@ enum class ControlKind { Form, Panel, Button, RadioGroup, RadioItem, Memo, Label
 class Form;
 class Button;
 
+// A rectangle: position in the parent's client area and size, pixels.
+struct Rect {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// What a control is created with. Each kind has its own few arguments, every one defaulted to what a
+// new control of the kind starts with, so a caller names only what differs:
+//   Button ok{panel, {.bounds = {4, 4, 85, 35}, .caption = u"OK", .isDefault = true, .onClick = ...}};
+// tabOrder, when given, is the place among the parent's children in Tab order (else the order of
+// creation); color, when given, the control's own background (else its parent's).
+struct PanelArgs {
+  Rect bounds;
+  Align align = Align::None;
+  std::optional<Color> color;
+  std::optional<int32_t> tabOrder;
+};
+struct ButtonArgs {
+  Rect bounds;
+  std::u16string caption;
+  bool isDefault = false;  // Enter presses it
+  bool isCancel = false;   // Esc presses it
+  std::optional<int32_t> tabOrder;
+  std::function<void()> onClick;
+};
+struct RadioGroupArgs {
+  Rect bounds;
+  std::u16string caption;
+  std::vector<std::u16string> items;
+  int32_t itemIndex = -1;  // the item selected, -1 for none
+  std::optional<int32_t> tabOrder;
+};
+struct MemoArgs {
+  Rect bounds;
+  std::vector<std::u16string> lines;
+  std::optional<Color> color;
+  bool tabStop = true;
+  std::optional<int32_t> tabOrder;
+};
+struct LabelArgs {
+  Rect bounds;
+  Align align = Align::None;
+  TextAlign alignment = TextAlign::Left;
+  std::u16string caption;
+  std::optional<int32_t> tabOrder;
+};
+
 // The base of every control: place in the tree, bounds, caption, colour, tab order, focus.
 class Control {
  public:
@@ -100,15 +146,17 @@ class Control {
   void* Handle() const { return handle_; }
 
   // The client rectangle children are laid out in: the control less its border.
-  struct Rect {
-    int32_t left = 0, top = 0, width = 0, height = 0;
-  };
+  using Rect = forms::Rect;
   virtual Rect ClientRect() const;
   // Lays the aligned children out again inside ClientRect.
   void Realign();
 
  protected:
   Control(Control* parent, ControlKind kind);
+  // What every kind's arguments give: bounds (then alignment, which may move it), caption, colour
+  // and place in Tab order.
+  void Apply(const Rect& bounds, Align align, std::u16string caption, const std::optional<Color>& color,
+             const std::optional<int32_t>& tabOrder);
   // Creates the native window of this control and of its children, parents first.
   void Realise();
   // Places the children after a change of size: aligned children by default.
@@ -136,8 +184,8 @@ class Control {
 // A container with a background colour and an optional raised 1-pixel border.
 class Panel : public Control {
  public:
-  // A panel on parent, with its border, taking its parent's colour.
-  explicit Panel(Control& parent);
+  // A panel on parent, with its border, taking its parent's colour unless args give one.
+  explicit Panel(Control& parent, PanelArgs args = {});
   // The raised 1-pixel border; children are laid out inside it.
   bool Bevel() const { return bevel_; }
   void SetBevel(bool on);
@@ -150,8 +198,8 @@ class Panel : public Control {
 // A push button. The default button is pressed by Enter, the cancel button by Esc.
 class Button : public Control {
  public:
-  // A push button on parent, a Tab stop, neither default nor cancel.
-  explicit Button(Control& parent);
+  // A push button on parent, a Tab stop, neither default nor cancel unless args say so.
+  explicit Button(Control& parent, ButtonArgs args = {});
   // Runs onClick, as a mouse click, Enter, Esc or the accelerator does.
   void Click();
   bool IsDefault() const { return default_; }
@@ -183,8 +231,8 @@ class RadioItem : public Control {
 // A framed, captioned group of radio items, at most one of them selected.
 class RadioGroup : public Control {
  public:
-  // An empty group on parent, nothing selected.
-  explicit RadioGroup(Control& parent);
+  // A group on parent with the items of args (none by default), nothing selected unless args say.
+  explicit RadioGroup(Control& parent, RadioGroupArgs args = {});
   ~RadioGroup() override;
   const std::vector<std::u16string>& Items() const { return items_; }
   void SetItems(std::vector<std::u16string> items);
@@ -215,8 +263,8 @@ class RadioGroup : public Control {
 // A multi-line read-only text box with a vertical scroll bar and no word wrap.
 class Memo : public Control {
  public:
-  // An empty memo on parent.
-  explicit Memo(Control& parent);
+  // A memo on parent holding the lines of args (none by default), a Tab stop unless args say not.
+  explicit Memo(Control& parent, MemoArgs args = {});
   const std::vector<std::u16string>& Lines() const { return lines_; }
   void SetLines(std::vector<std::u16string> lines);
   // The lines joined by CR LF, as the native control holds them.
@@ -229,8 +277,8 @@ class Memo : public Control {
 // A line of static text.
 class Label : public Control {
  public:
-  // An empty, left-aligned label on parent.
-  explicit Label(Control& parent);
+  // A label on parent, empty and left-aligned unless args say otherwise.
+  explicit Label(Control& parent, LabelArgs args = {});
   TextAlign Alignment() const { return alignment_; }
   void SetAlignment(TextAlign a);
 
@@ -249,12 +297,26 @@ struct BorderIcons {
   bool help = false;
 };
 
+// What a form is created with, as for the controls (PanelArgs): bounds are its outer top-left on
+// the screen and its client size.
+struct FormArgs {
+  std::u16string caption;
+  Rect bounds;
+  BorderStyle borderStyle = BorderStyle::Sizeable;
+  BorderIcons borderIcons;
+  Font font;
+  std::optional<Color> color;
+  std::u16string iconResource;  // "" for the system's default icon
+};
+
 // A top-level window. It is created hidden; Show raises onShow and then shows it; Close raises
-// onClose and ends the message loop when the form is the application's main form.
+// onClose and ends the message loop when the form is the application's main form. A form that
+// derives from this one passes its arguments to this constructor, so that its size is set before its
+// controls, which are members, are made and aligned in it.
 class Form : public Control {
  public:
-  // A hidden, empty, sizeable form at (0, 0).
-  Form();
+  // A hidden, empty form as args say; by default sizeable at (0, 0) with nothing in it.
+  explicit Form(FormArgs args = {});
   ~Form() override;
 
   // Sizes the window so that its client area is width x height; aligned children follow.

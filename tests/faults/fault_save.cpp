@@ -1,6 +1,7 @@
-// The window's save path without the window, for the fault-injection script: reads the exchange file
-// as the window does on show, flips left-right, re-emits and saves it with SaveTempFile; or writes the
-// settings file with the window's SaveDatFile when the window is part of this build.
+// The window's save path for the fault-injection script: reads the exchange file as the window does on
+// show and runs the window's close after OK on it (flip left-right, write the answer), or, where the
+// window is not part of this build, the same with the library's parts and SaveTempFile; or writes the
+// settings file with the window's SaveDatFile.
 //   fault_save exchange PATH [WRITE_LIMIT]
 //   fault_save settings PATH LEFT TOP TYPE [WRITE_LIMIT]
 // WRITE_LIMIT makes writes fail after that many bytes (the platform's test hook for a full disk).
@@ -8,9 +9,11 @@
 // 77 when the settings part is asked for in a build without the window.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "flip/flip.h"
+#include "flip/job.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/system.h"
 #include "util/MyFunc.h"
@@ -25,12 +28,29 @@ int main(int argc, char** argv) {
   if (what == "exchange" && (argc == 3 || argc == 4)) {
     if (argc == 4) platform::SetWriteLimitForTesting(std::atoll(argv[3]));
     const std::u16string path = platform::FromUtf8(argv[2]);
-    TJGdata jg;
-    jg.OpenTempFile(path);
-    jg.S_Init();
-    FlipAllTexts(jg, 0);
-    EmitFlippedSelection(jg);
-    const bool ok = jg.SaveTempFile(path);
+    bool ok;
+#ifdef QUORRIN_FAULTS_HAVE_WINDOW
+    // The window's own read on show and its work on closing after OK, on the exchange file beside
+    // the program, which must be named JWC_TEMP.TXT: it saved when the file now holds an answer.
+    AppDir = platform::ExtractFilePath(path);
+    TForm1 form;
+    form.LoadSelection();
+    form.stp = kFlipLeftRight;
+    if (!form.TempUnread) form.RunGaibuProc();
+    std::string bytes;
+    ok = platform::ReadWholeFile(path, bytes) && bytes.rfind("hd\r\n", 0) == 0;
+#else
+    try {
+      TJGdata jg;
+      jg.OpenTempFile(path);
+      jg.S_Init();
+      FlipAllTexts(jg, kFlipLeftRight);
+      EmitSelection(jg);
+      ok = jg.SaveTempFile(path);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+#endif
     std::puts(ok ? "saved" : "failed");
     return 0;
   }

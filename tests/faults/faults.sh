@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fault injection around the save of the exchange file and of the settings file.
-#   usage: faults.sh readonly|diskfull|filesize|kill QUORRIN_FLIP FAULT_SAVE WORK
+#   usage: faults.sh readonly|diskfull|filesize|kill|memory QUORRIN_FLIP FAULT_SAVE WORK [FAULT_CAPI]
 # Two writers are tried: quorrin-flip (reports the failure, exit 1, leaves the file as it was) and
 # fault_save, the window's save path (SaveTempFile / SaveDatFile: a failed save deletes the file it
 # was writing, so the host finds none). Whatever happens, the exchange file afterwards is the host's
@@ -14,6 +14,7 @@ scenario=$1
 flip=$2
 save=$3
 work=$4/$scenario
+capi=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Mounts made inside a private namespace vanish with it, even when the test is killed.
@@ -208,14 +209,15 @@ kill)
   entities=${QUORRIN_KILL_ENTITIES:-400000}
   big=$work/big.txt
   make_input "$big" "$entities"
-  "$flip" --type lr "$big" -o "$work/big_complete.txt" || fail "reference run failed"
+  # The window answers as the batch files run quorrin-flip, for the host: with the host's notice.
+  "$flip" --host --type lr "$big" -o "$work/big_complete.txt" || fail "reference run failed"
   cp "$big" "$work/JWC_TEMP.TXT"
   word=$(window_save exchange "$work/JWC_TEMP.TXT")
   cmp -s "$work/JWC_TEMP.TXT" "$work/big_complete.txt" || fail "the window's save and quorrin-flip write different bytes"
   # One full run of each writer gives the span over which the kills are spread.
   start=$(date +%s%N)
   cp "$big" "$work/JWC_TEMP.TXT"
-  "$flip" --type lr "$work/JWC_TEMP.TXT" || fail "full run failed"
+  "$flip" --host --type lr "$work/JWC_TEMP.TXT" || fail "full run failed"
   span_ms=$((($(date +%s%N) - start) / 1000000))
   note "means: kill -9 at random moments over ${rounds} runs on a $(stat -c %s "$big")-byte file of $entities entities (a full run takes ${span_ms} ms)"
   kept=0 complete=0 strays=0 in_write=0
@@ -229,7 +231,7 @@ kill)
       delay=$((span_ms / 2 + RANDOM % (span_ms * 7 / 10 + 1)))
     fi
     if ((r % 2 == 0)); then
-      "$flip" --type lr "$work/JWC_TEMP.TXT" 2>/dev/null &
+      "$flip" --host --type lr "$work/JWC_TEMP.TXT" 2>/dev/null &
     else
       "$save" exchange "$work/JWC_TEMP.TXT" >/dev/null &
     fi
@@ -258,6 +260,47 @@ kill)
     rm -f "$work"/JWC_TEMP.TXT.~*
   done
   note "kill -9 over $rounds runs ($in_write aimed at the write): $kept left the host's file, $complete a complete output, 0 partial; $strays temporary file(s) left by killed runs"
+  ;;
+memory)
+  if [ -n "${QUORRIN_SANITIZED:-}" ]; then
+    note "a sanitizer's run-time reserves more address space than a limit can leave; not tried"
+    exit 77
+  fi
+  # The records of a million entities take about 170 MB, more than the limit; the small input and
+  # each program's start fit well within it.
+  limit_kb=131072
+  big=$work/big.txt
+  make_input "$big" 1000000
+  note "means: ulimit -v ${limit_kb} (KiB) on a $(stat -c %s "$big")-byte file of 1000000 entities"
+  d=$work/mem
+  mkdir -p "$d"
+  limited() { (ulimit -v $limit_kb; exec "$@"); }
+  cp "$input" "$d/JWC_TEMP.TXT"
+  limited "$flip" --type lr "$d/JWC_TEMP.TXT" 2>"$work/flip.err" ||
+    fail "the small input failed under the limit: $(cat "$work/flip.err")"
+  for host in "" --host; do
+    cp "$big" "$d/JWC_TEMP.TXT"
+    limited "$flip" $host --type lr "$d/JWC_TEMP.TXT" 2>"$work/flip.err"
+    status=$?
+    [ "$status" = 4 ] || fail "quorrin-flip $host exit $status, expected 4: $(cat "$work/flip.err")"
+    grep -q "out of memory" "$work/flip.err" || fail "quorrin-flip $host said: $(cat "$work/flip.err")"
+    [ "$(wc -l <"$work/flip.err")" = 1 ] || fail "expected one line on stderr: $(cat "$work/flip.err")"
+    cmp -s "$d/JWC_TEMP.TXT" "$big" || fail "quorrin-flip $host changed the file"
+    only_file "$d" JWC_TEMP.TXT
+    note "quorrin-flip $host: exit 4, '$(cat "$work/flip.err")', exchange file kept"
+  done
+  word=$(limited "$save" exchange "$d/JWC_TEMP.TXT")
+  [ "$word" = failed ] || fail "the window's save reported '$word'"
+  cmp -s "$d/JWC_TEMP.TXT" "$big" || fail "the window changed or removed the file"
+  only_file "$d" JWC_TEMP.TXT
+  note "window: nothing written, exchange file kept as the host wrote it"
+  if [ -n "$capi" ]; then
+    got=$(limited "$capi" "$input")
+    [ "${got%% *}" = 0 ] || fail "the C interface could not read the small input under the limit: $got"
+    got=$(limited "$capi" "$big")
+    [ "$got" = "4 0 out of memory" ] || fail "the C interface's read said '$got', expected '4 0 out of memory'"
+    note "C interface: qr_open_file QR_NOMEM (4), no entity left on the handle, 'out of memory'"
+  fi
   ;;
 *)
   fail "unknown scenario"

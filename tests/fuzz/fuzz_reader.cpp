@@ -46,12 +46,12 @@ void CheckOrderList(const TJGdata& d) {
   Require(d.EntN >= 0 && static_cast<std::size_t>(d.EntN) <= d.EntNo.size());
   for (int32_t i = 0; i < d.EntN; ++i) {
     const int32_t kind = d.EntNo[i].yn;
-    Require(kind >= 1 && kind <= 15);
+    Require(kind >= quorrin::kEntLine && kind <= quorrin::kEntSolidG);
     Require(d.EntNo[i].no == seen[kind]);
     ++seen[kind];
   }
   int32_t total = 0;
-  for (int32_t kind = 1; kind <= 15; ++kind) {
+  for (int32_t kind = quorrin::kEntLine; kind <= quorrin::kEntSolidG; ++kind) {
     Require(seen[kind] == counts[kind]);
     Require(static_cast<std::size_t>(counts[kind]) <= sizes[kind]);
     total += counts[kind];

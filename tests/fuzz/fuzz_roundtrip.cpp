@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "flip/flip.h"
+#include "flip/job.h"
 #include "entity_compare.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/reader.h"
@@ -112,7 +113,7 @@ void CollapseSolid(std::vector<double> p, Expected& e) {
       out.push_back(P(i).first);
       out.push_back(P(i).second);
     }
-    e.kind = idx.size() == 2 ? 9 : idx.size() == 3 ? 10 : 11;
+    e.kind = idx.size() == 2 ? kEntSolid2 : idx.size() == 3 ? kEntSolid3 : kEntSolid4;
     e.xy = out;
   };
   if (n == 2) return from({0, 1});
@@ -164,25 +165,25 @@ bool Expect(const TJGdata& d, int32_t i, Expected& e) {
   const int32_t k = d.EntNo[i].no;
   e.kind = d.EntNo[i].yn;
   switch (e.kind) {
-    case 1: {
+    case kEntLine: {
       const TJwwEntLine& r = d.EntLine[k];
       e.att = &r.att;
       e.xy = Rounded({r.x1, r.y1, r.x2, r.y2});
       return !Coincide(r.x1, r.y1, r.x2, r.y2);
     }
-    case 2: {
+    case kEntCircle: {
       const TJwwEntCircle& r = d.EntCirc[k];
       e.att = &r.att;
       e.xy = Rounded({r.cx, r.cy, r.cr});
       return r.cr > kTol;
     }
-    case 3: {
+    case kEntArc: {
       const TJwwEntArc& r = d.EntArc[k];
       e.att = &r.att;
       e.xy = Rounded({r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka});
       return r.cr > kTol && std::fabs(r.he) > kTol;
     }
-    case 4: {
+    case kEntText: {
       const TJwwEntText& r = d.EntText[k];
       e.att = &r.att;
       e.text = &r;
@@ -190,20 +191,20 @@ bool Expect(const TJGdata& d, int32_t i, Expected& e) {
       e.st = AsWritten(r.st);
       return true;
     }
-    case 5: {
+    case kEntPoint: {
       const TJwwEntPnt& r = d.EntPnt[k];
       e.att = &r.att;
       e.xy = Rounded({r.px, r.py});
       return true;
     }
-    case 6: {
+    case kEntMark: {
       const TJwwEntMark& r = d.EntMark[k];
       e.att = &r.att;
       e.xy = Rounded({r.px, r.py, std::fabs(r.bai) <= kTol ? 1.0 : r.bai, r.ang});
       e.code = r.cod < -7 || r.cod > 11 ? -3 : r.cod;
       return true;
     }
-    case 7: {
+    case kEntDim: {
       const TJwwEntDim& r = d.EntDim[k];
       e.att = &r.att;
       e.text = &r.txt;
@@ -222,37 +223,37 @@ bool Expect(const TJGdata& d, int32_t i, Expected& e) {
       }
       return true;
     }
-    case 8:
+    case kEntBlock:
       return false;
-    case 9: {
+    case kEntSolid2: {
       const TJwwEntSld2& r = d.EntSld2[k];
       e.att = &r.att;
       if (Coincide(r.x1, r.y1, r.x2, r.y2)) return false;
       CollapseSolid(Rounded({r.x1, r.y1, r.x2, r.y2}), e);
       return SolidColour(r.att, r.Color, e);
     }
-    case 10: {
+    case kEntSolid3: {
       const TJwwEntSld3& r = d.EntSld3[k];
       e.att = &r.att;
       return WrittenSolid3(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, e) && SolidColour(r.att, r.Color, e);
     }
-    case 11: {
+    case kEntSolid4: {
       const TJwwEntSld4& r = d.EntSld4[k];
       e.att = &r.att;
       return WrittenSolid4(r, e) && SolidColour(r.att, r.Color, e);
     }
-    case 12:
-    case 13: {
-      const TJwwEntSldC& r = e.kind == 12 ? d.EntSldC[k] : d.EntSldE[k];
+    case kEntSolidC:
+    case kEntSolidE: {
+      const TJwwEntSldC& r = e.kind == kEntSolidC ? d.EntSldC[k] : d.EntSldE[k];
       e.att = &r.att;
       e.xy = Rounded({r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da});
       e.code = r.fl;
-      const bool codeOk = e.kind == 12 ? (r.fl == -1 || r.fl == 0 || r.fl == 5 || r.fl == 100) : (r.fl == 0 || r.fl == 100);
+      const bool codeOk = e.kind == kEntSolidC ? (r.fl == -1 || r.fl == 0 || r.fl == 5 || r.fl == 100) : (r.fl == 0 || r.fl == 100);
       return r.cr > kTol && std::fabs(r.he) > kTol && codeOk && SolidColour(r.att, r.Color, e);
     }
-    case 14:
-    case 15: {
-      const TJwwEntSldD& r = e.kind == 14 ? d.EntSldO[k] : d.EntSldG[k];
+    case kEntSolidO:
+    case kEntSolidG: {
+      const TJwwEntSldD& r = e.kind == kEntSolidO ? d.EntSldO[k] : d.EntSldG[k];
       e.att = &r.att;
       e.xy = Rounded({r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri});
       return r.cr > kTol && r.ri > kTol && r.ri < r.cr - kTol && std::fabs(r.he) > kTol && SolidColour(r.att, r.Color, e);
@@ -271,33 +272,33 @@ std::vector<double> Geometry(const TJGdata& b, int32_t j, const TJwwEntAttr*& at
   code = 0;
   color = -1;
   switch (b.EntNo[j].yn) {
-    case 1: { const auto& r = b.EntLine[k]; att = &r.att; return {r.x1, r.y1, r.x2, r.y2}; }
-    case 2: { const auto& r = b.EntCirc[k]; att = &r.att; return {r.cx, r.cy, r.cr}; }
-    case 3: { const auto& r = b.EntArc[k]; att = &r.att; return {r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka}; }
-    case 4: { const auto& r = b.EntText[k]; att = &r.att; text = &r; return {r.x1, r.y1, r.x2, r.y2}; }
-    case 5: { const auto& r = b.EntPnt[k]; att = &r.att; return {r.px, r.py}; }
-    case 6: { const auto& r = b.EntMark[k]; att = &r.att; code = r.cod; return {r.px, r.py, r.bai, r.ang}; }
-    case 7: {
+    case kEntLine: { const auto& r = b.EntLine[k]; att = &r.att; return {r.x1, r.y1, r.x2, r.y2}; }
+    case kEntCircle: { const auto& r = b.EntCirc[k]; att = &r.att; return {r.cx, r.cy, r.cr}; }
+    case kEntArc: { const auto& r = b.EntArc[k]; att = &r.att; return {r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka}; }
+    case kEntText: { const auto& r = b.EntText[k]; att = &r.att; text = &r; return {r.x1, r.y1, r.x2, r.y2}; }
+    case kEntPoint: { const auto& r = b.EntPnt[k]; att = &r.att; return {r.px, r.py}; }
+    case kEntMark: { const auto& r = b.EntMark[k]; att = &r.att; code = r.cod; return {r.px, r.py, r.bai, r.ang}; }
+    case kEntDim: {
       const auto& r = b.EntDim[k];
       att = &r.att;
       text = &r.txt;
       return {r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2, r.txt.x1, r.txt.y1, r.txt.x2, r.txt.y2};
     }
-    case 9: { const auto& r = b.EntSld2[k]; att = &r.att; color = r.Color; return {r.x1, r.y1, r.x2, r.y2}; }
-    case 10: { const auto& r = b.EntSld3[k]; att = &r.att; color = r.Color; return {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3}; }
-    case 11: {
+    case kEntSolid2: { const auto& r = b.EntSld2[k]; att = &r.att; color = r.Color; return {r.x1, r.y1, r.x2, r.y2}; }
+    case kEntSolid3: { const auto& r = b.EntSld3[k]; att = &r.att; color = r.Color; return {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3}; }
+    case kEntSolid4: {
       const auto& r = b.EntSld4[k];
       att = &r.att;
       color = r.Color;
       return {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4};
     }
-    case 12: case 13: {
-      const auto& r = b.EntNo[j].yn == 12 ? b.EntSldC[k] : b.EntSldE[k];
+    case kEntSolidC: case kEntSolidE: {
+      const auto& r = b.EntNo[j].yn == kEntSolidC ? b.EntSldC[k] : b.EntSldE[k];
       att = &r.att; code = r.fl; color = r.Color;
       return {r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da};
     }
-    case 14: case 15: {
-      const auto& r = b.EntNo[j].yn == 14 ? b.EntSldO[k] : b.EntSldG[k];
+    case kEntSolidO: case kEntSolidG: {
+      const auto& r = b.EntNo[j].yn == kEntSolidO ? b.EntSldO[k] : b.EntSldG[k];
       att = &r.att; color = r.Color;
       return {r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri};
     }
@@ -334,28 +335,28 @@ void CompareWithFlipped(const TJGdata& a, const TJGdata& b) {
     const TJwwEntText* text;
     int32_t code, color;
     std::vector<double> got = Geometry(b, j, att, code, color, text);
-    if (e.kind == 7 && e.code == 1) got.push_back(TextToFloat(text->st));
+    if (e.kind == kEntDim && e.code == 1) got.push_back(TextToFloat(text->st));
     Require(got.size() == e.xy.size(), at + ": field count");
     // Both sides are correctly rounded to 15 digits, so geometry must agree exactly; only a
     // dimension's length, computed by another formula, gets one tolerance step of room.
     for (std::size_t f = 0; f < got.size(); ++f) {
-      const bool length = e.kind == 7 && e.code == 1 && f + 1 == got.size();
+      const bool length = e.kind == kEntDim && e.code == 1 && f + 1 == got.size();
       const bool ok = length ? std::fabs(e.xy[f] - got[f]) <= kTol + kDigits15 * std::fabs(e.xy[f]) : e.xy[f] == got[f];
       char msg[96];
       std::snprintf(msg, sizeof msg, ": value %zu %.17g != %.17g", f, e.xy[f], got[f]);
       Require(ok, at + msg);
     }
     Require(att->LGrp == e.att->LGrp && att->Lay == e.att->Lay, at + ": layer");
-    if (e.kind == 6 || e.kind == 12 || e.kind == 13) Require(code == e.code, at + ": code");
+    if (e.kind == kEntMark || e.kind == kEntSolidC || e.kind == kEntSolidE) Require(code == e.code, at + ": code");
     if (e.color >= 0) Require(color == e.color, at + ": solid colour");
-    if (e.kind != 7) Require(att->Attr == WrittenAttr(e.att->Attr), at + ": flags");
-    if (e.kind <= 3 || e.kind >= 9) Require(att->Col == e.att->Col, at + ": colour");
-    if (e.kind <= 3) Require(att->Ltp == e.att->Ltp, at + ": line type");
-    if (a.WidF && (e.kind <= 3 || e.kind == 5 || e.kind == 6 || e.kind == 9 || e.kind == 13))
+    if (e.kind != kEntDim) Require(att->Attr == WrittenAttr(e.att->Attr), at + ": flags");
+    if (e.kind <= kEntArc || e.kind >= kEntSolid2) Require(att->Col == e.att->Col, at + ": colour");
+    if (e.kind <= kEntArc) Require(att->Ltp == e.att->Ltp, at + ": line type");
+    if (a.WidF && (e.kind <= kEntArc || e.kind == kEntPoint || e.kind == kEntMark || e.kind == kEntSolid2 || e.kind == kEntSolidE))
       Require(att->Wid == WrittenWid(e.att->Wid), at + ": width");
-    if (e.kind == 5 || e.kind == 6) Require(att->Col == e.att->Col, at + ": point colour");
+    if (e.kind == kEntPoint || e.kind == kEntMark) Require(att->Col == e.att->Col, at + ": point colour");
     if (e.text) {
-      if (e.kind == 4) {
+      if (e.kind == kEntText) {
         Require(text->st == e.st, at + ": text");
         Require(text->no == e.text->no, at + ": text kind");
       } else if (e.code != 1) {
@@ -381,7 +382,7 @@ void CompareWithFlipped(const TJGdata& a, const TJGdata& b) {
 // Runs the output side over d (already read, possibly flipped) and encodes the buffer.
 bool Emit(TJGdata& d, platform::SaveEncoding enc, std::string& bytes) {
   d.S_Init();
-  EmitFlippedSelection(d);
+  EmitSelection(d);
   return platform::EncodeLines(d.t_Mem.View(static_cast<std::size_t>(d.t_MemN)), enc, bytes);
 }
 

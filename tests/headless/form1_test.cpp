@@ -11,6 +11,7 @@
 
 #include "app/Unit1.h"
 #include "flip/flip.h"
+#include "flip/job.h"
 #include "flip/host_lines.h"
 #include "platform/forms/headless.h"
 #include "platform/system.h"
@@ -68,7 +69,7 @@ std::string ReferenceOutput(const std::string& input, int32_t stp) {
   jg.OpenTempFile(file.u16string());
   jg.S_Init();
   const int32_t changed = FlipAllTexts(jg, stp);
-  EmitFlippedSelection(jg);
+  EmitSelection(jg);
   jg.SendMem(u"h#" + HostNotice(stp, -1, changed, jg.EntTextN - changed));
   jg.SaveTempFile(file.u16string());
   std::string out = ReadBytes(file).value_or("");
@@ -240,6 +241,20 @@ TEST_F(Form1Test, LabelShowsProgressThenFileGeneration) {
   EXPECT_EQ(forms::headless::PaintedCaptions(f.LabelM),
             (std::vector<std::u16string>{u"文字：2", u"文字データ処理中(1／2)", u"文字データ処理中(2／2)",
                                          u"ファイル生成中です"}));
+}
+
+// Esc held while OK writes the selection abandons it: the host is left only "hq", which keeps its
+// drawing as it was; the settings are stored as after any OK.
+TEST_F(Form1Test, EscWhileOkWritesLeavesTheHostOnlyHq) {
+  WriteBytes(Temp(), kBom + "lg3\r\nly2\r\n" + kExchange.substr(kBom.size()));
+  TForm1& f = ShowForm();
+  f.MoveTo(70, 60);
+  platform::SetEscProbe([] { return true; });
+  f.Button1.Click();
+  platform::SetEscProbe(nullptr);
+  EXPECT_EQ(ReadBytes(Temp()), "hq\r\n");
+  EXPECT_EQ(ReadBytes(Dat()), kBom + "70\r\n60\r\n0\r\n");
+  EXPECT_EQ(forms::headless::PaintedCaptions(f.LabelM).back(), u"ファイル生成中です");
 }
 
 TEST_F(Form1Test, ExchangeFileIsTakenFromTheProgramsFolderNotTheWorkingFolder) {

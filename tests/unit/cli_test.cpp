@@ -42,14 +42,14 @@ TEST(CliArguments, AcceptedForms) {
     bool verbose;
   };
   const Row rows[] = {
-      {{u"--type", u"lr", u"f.txt"}, 0, u"f.txt", u"", false},
-      {{u"--type", u"ud", u"f.txt"}, 1, u"f.txt", u"", false},
-      {{u"--type", u"both", u"f.txt"}, 2, u"f.txt", u"", false},
-      {{u"f.txt", u"--type=2"}, 2, u"f.txt", u"", false},
-      {{u"-t", u"0", u"-o", u"out.txt", u"f.txt"}, 0, u"f.txt", u"out.txt", false},
-      {{u"--type", u"1", u"--output=-", u"-", u"--verbose"}, 1, u"-", u"-", true},
-      {{u"-v", u"--type", u"lr", u"--", u"-odd name.txt"}, 0, u"-odd name.txt", u"", true},
-      {{u"--type", u"lr", u"ファイル 1.txt"}, 0, u"ファイル 1.txt", u"", false},
+      {{u"--type", u"lr", u"f.txt"}, kFlipLeftRight, u"f.txt", u"", false},
+      {{u"--type", u"ud", u"f.txt"}, kFlipUpDown, u"f.txt", u"", false},
+      {{u"--type", u"both", u"f.txt"}, kFlipBoth, u"f.txt", u"", false},
+      {{u"f.txt", u"--type=2"}, kFlipBoth, u"f.txt", u"", false},
+      {{u"-t", u"0", u"-o", u"out.txt", u"f.txt"}, kFlipLeftRight, u"f.txt", u"out.txt", false},
+      {{u"--type", u"1", u"--output=-", u"-", u"--verbose"}, kFlipUpDown, u"-", u"-", true},
+      {{u"-v", u"--type", u"lr", u"--", u"-odd name.txt"}, kFlipLeftRight, u"-odd name.txt", u"", true},
+      {{u"--type", u"lr", u"ファイル 1.txt"}, kFlipLeftRight, u"ファイル 1.txt", u"", false},
   };
   for (const Row& r : rows) {
     FlipOptions o;
@@ -131,11 +131,11 @@ TEST(CliArguments, PickChoosesOneEntryOfTheList) {
     int32_t type, setCode;
   };
   const Row rows[] = {
-      {{u"--type", u"lr,ud,both", u"--pick", u"1", u"f.txt"}, 0, -1},
-      {{u"--type", u"lr,ud,both", u"--pick", u"2", u"f.txt"}, 1, -1},
-      {{u"--pick=3", u"--type=lr,ud,both", u"f.txt"}, 2, -1},  // --pick before the list
-      {{u"-t", u"2,0", u"--pick", u"2", u"f.txt"}, 0, -1},
-      {{u"--type", u"both", u"--pick", u"1", u"f.txt"}, 2, -1},  // a list of one
+      {{u"--type", u"lr,ud,both", u"--pick", u"1", u"f.txt"}, kFlipLeftRight, -1},
+      {{u"--type", u"lr,ud,both", u"--pick", u"2", u"f.txt"}, kFlipUpDown, -1},
+      {{u"--pick=3", u"--type=lr,ud,both", u"f.txt"}, kFlipBoth, -1},  // --pick before the list
+      {{u"-t", u"2,0", u"--pick", u"2", u"f.txt"}, kFlipLeftRight, -1},
+      {{u"--type", u"both", u"--pick", u"1", u"f.txt"}, kFlipBoth, -1},  // a list of one
       {{u"--set", kButtons, u"--pick", u"1", u"f.txt"}, -1, 6},
       {{u"--set", kButtons, u"--pick", u"5", u"f.txt"}, -1, 4},
       {{u"--set", kButtons, u"--pick", u"9", u"f.txt"}, -1, 2},
@@ -315,7 +315,8 @@ int32_t FlipTypeOfLabel(std::u16string label, std::size_t item) {
       label.resize(label.size() - m.size());
     }
   }
-  static constexpr std::pair<std::u16string_view, int32_t> kFlips[] = {{u"左右", 0}, {u"上下", 1}, {u"上下左右", 2}};
+  static constexpr std::pair<std::u16string_view, int32_t> kFlips[] = {
+      {u"左右", kFlipLeftRight}, {u"上下", kFlipUpDown}, {u"上下左右", kFlipBoth}};
   for (const auto& [words, type] : kFlips)
     if (label == words) return type;
   ADD_FAILURE() << "no flip type is named '" << platform::ToUtf8(label) << "'";
@@ -495,17 +496,6 @@ TEST(CliArguments, PlainSplitAgreesWithCommandLineToArgvW) {
 }
 #endif
 
-TEST(CliReport, EntitiesAreCountedFromTheOutputLines) {
-  TJGdata jg;
-  for (const char16_t* line : {u"hd", u"bz", u"lg0", u"ly0", u"lc1", u"lt1", u"lw2", u"cn1", u"cn0 2 2 0 1", u"cc3",
-                               u"cn\"$x", u"pn2", u"lc10 255", u"z1", u"z5", u"0 0 1 1", u"pl", u"1 1 2 2", u"#",
-                               u"msg", u"0 0 3 4", u"cs 1 1 1 0 \"5", u"ch 0 0 1 0 \"A", u"cc0", u"ci 1 1 1",
-                               u"pt 1 2", u"sl 0 0 1 0", u"sc 0 0 5 1 0 0 360 0", u"lg0", u"ly0"})
-    jg.SendMem(line);
-  // plain line x2, dimension, text, circle, point, solid, circular solid
-  EXPECT_EQ(CountEntityLines(jg), 8);
-}
-
 #ifndef _WIN32
 // An interrupt while a replacement is in progress removes its temporary file and still ends the
 // process by the signal. Runs in a child, since the handler ends the process.
@@ -668,89 +658,6 @@ TEST(CliRun, TextsOfEveryLayerGroupKeepTheirBoxesWithAndWithoutBz) {
       ASSERT_TRUE(got.OpenTempFile(out));
       lg::ExpectEveryBoxKept(in, got, bz, op);
     }
-  }
-}
-
-namespace {
-// A drawing far larger than one hand-over of the command buffer, with every kind of line whose
-// output depends on what stands before it: attribute changes, flags (also on a degenerate line,
-// whose flags are taken back), dimensions of three lines, polylines and texts in Japanese.
-std::string LargeDrawing(int entities) {
-  std::string text = "\xEF\xBB\xBF" "hk 0\r\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\nly0\r\ncn1\r\n";
-  for (int i = 0; i < entities; ++i) {
-    const std::string n = std::to_string(i), m = std::to_string(i % 97);
-    switch (i % 9) {
-      case 0: text += "lc" + std::to_string(1 + i % 3) + "\r\n" + n + " 0 " + m + ".25 1\r\n"; break;
-      case 1: text += "z1\r\nz3\r\n" + n + " 1 " + n + " 1\r\n"; break;  // degenerate
-      case 2:
-        text += "cc" + std::to_string(i % 9) + "\r\n";
-        text += "ch " + n + " " + m + " 1 0 \"\xE9\x80\x9A\xE3\x82\x8A " + n + "\r\n";
-        break;
-      case 3: text += "msg\r\n0 0 " + m + " 4\r\ncs 1 1 1 0 \"" + m + "\r\n"; break;
-      case 4: text += "pl\r\n" + n + " 0 1 1\r\n1 1 2 " + m + "\r\n#\r\n"; break;
-      case 5: text += "ci " + n + " " + m + " 3\r\n"; break;
-      case 6: text += "ly" + std::string(1, "0123456789ABCDEF"[i % 16]) + "\r\npt " + n + " " + m + "\r\n"; break;
-      case 7: text += "sl 0 0 " + n + " 0 " + n + " " + m + " 0 " + m + "\r\n"; break;
-      default: text += "z2\r\nci " + n + " 0 5 0 90 1 0\r\n"; break;
-    }
-  }
-  return text;
-}
-}  // namespace
-
-// quorrin-flip writes its output while it is made, the window from the whole command buffer; for a
-// selection of many hand-overs the bytes and the entity count must still be the window's.
-TEST(CliRun, OutputWrittenWhileItIsMadeIsTheWindowsOutput) {
-  const std::string drawing = LargeDrawing(40000);
-  const auto folder = UniqueTemp("quorrin-pieces");
-  std::filesystem::create_directories(folder);
-  for (const platform::SaveEncoding enc :
-       {platform::SaveEncoding::Utf8Bom, platform::SaveEncoding::Utf8NoBom, platform::SaveEncoding::Ansi}) {
-    SCOPED_TRACE(static_cast<int>(enc));
-    TJGdata window, cli;
-    for (TJGdata* d : {&window, &cli}) {
-      ExchangeReader::ReadBytes(*d, drawing);
-      d->MojiCode = enc != platform::SaveEncoding::Ansi;
-      d->MojiBom = enc == platform::SaveEncoding::Utf8Bom;
-      d->S_Init();
-      FlipAllTexts(*d, 2);
-    }
-    EmitFlippedSelection(window);
-    ASSERT_GT(window.t_MemN, 3 * OutputDrain::kLines);
-    const std::u16string path = (folder / "JWC_TEMP.TXT").u16string();
-    ASSERT_TRUE(window.SaveTempFile(path));
-    std::string expected;
-    ASSERT_TRUE(platform::ReadWholeFile(path, expected));
-
-    std::string got;
-    FlipOutput result;
-    ASSERT_TRUE(WriteFlippedSelection(cli, [&](std::string_view piece) { got += piece; return true; }, true, result));
-    EXPECT_TRUE(got == expected) << got.size() << " bytes against " << expected.size();
-    // The buffer was handed on as it filled: what is left of it is less than one hand-over.
-    EXPECT_LT(cli.t_MemN, OutputDrain::kLines);
-    EXPECT_EQ(result.entities, CountEntityLines(window));
-    EXPECT_FALSE(result.unrepresentable);
-  }
-  std::filesystem::remove_all(folder);
-}
-
-TEST(CliRun, OutputFailuresSayWhetherTheDrawingOrTheWriteFailed) {
-  // YEN SIGN in the last text: the ANSI code page has no exact form for it. Before it come more than
-  // two mebibytes, so a refused write is met first.
-  const std::string drawing = LargeDrawing(80000) + "ch 0 0 1 0 \"\xC2\xA5\r\n";
-  struct Row {
-    bool utf8;
-    bool refuse;
-    bool unrepresentable;
-  };
-  for (const Row row : {Row{false, false, true}, Row{true, true, false}, Row{false, true, false}}) {
-    TJGdata d;
-    ExchangeReader::ReadBytes(d, drawing);
-    d.MojiCode = row.utf8;
-    d.S_Init();
-    FlipOutput result;
-    EXPECT_FALSE(WriteFlippedSelection(d, [&](std::string_view) { return !row.refuse; }, false, result));
-    EXPECT_EQ(result.unrepresentable, row.unrepresentable);
   }
 }
 

@@ -22,20 +22,20 @@ const TJwwEntAttr& AttOf(const TJGdata& d, int32_t k) {
   const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(k)];
   const auto i = static_cast<std::size_t>(e.no);
   switch (e.yn) {
-    case 1: return d.EntLine[i].att;
-    case 2: return d.EntCirc[i].att;
-    case 3: return d.EntArc[i].att;
-    case 4: return d.EntText[i].att;
-    case 5: return d.EntPnt[i].att;
-    case 6: return d.EntMark[i].att;
-    case 7: return d.EntDim[i].att;
-    case 9: return d.EntSld2[i].att;
-    case 10: return d.EntSld3[i].att;
-    case 11: return d.EntSld4[i].att;
-    case 12: return d.EntSldC[i].att;
-    case 13: return d.EntSldE[i].att;
-    case 14: return d.EntSldO[i].att;
-    case 15: return d.EntSldG[i].att;
+    case kEntLine: return d.EntLine[i].att;
+    case kEntCircle: return d.EntCirc[i].att;
+    case kEntArc: return d.EntArc[i].att;
+    case kEntText: return d.EntText[i].att;
+    case kEntPoint: return d.EntPnt[i].att;
+    case kEntMark: return d.EntMark[i].att;
+    case kEntDim: return d.EntDim[i].att;
+    case kEntSolid2: return d.EntSld2[i].att;
+    case kEntSolid3: return d.EntSld3[i].att;
+    case kEntSolid4: return d.EntSld4[i].att;
+    case kEntSolidC: return d.EntSldC[i].att;
+    case kEntSolidE: return d.EntSldE[i].att;
+    case kEntSolidO: return d.EntSldO[i].att;
+    case kEntSolidG: return d.EntSldG[i].att;
   }
   ADD_FAILURE() << "unexpected kind " << e.yn;
   return d.EntSunLine.att;
@@ -45,20 +45,20 @@ const TJwwEntAttr& LastAttr(const TJGdata& d) { return AttOf(d, d.EntN - 1); }
 
 int32_t KindCount(const TJGdata& d, int32_t yn) {
   switch (yn) {
-    case 1: return d.EntLineN;
-    case 2: return d.EntCircN;
-    case 3: return d.EntArcN;
-    case 4: return d.EntTextN;
-    case 5: return d.EntPntN;
-    case 6: return d.EntMarkN;
-    case 7: return d.EntDimN;
-    case 9: return d.EntSld2N;
-    case 10: return d.EntSld3N;
-    case 11: return d.EntSld4N;
-    case 12: return d.EntSldCN;
-    case 13: return d.EntSldEN;
-    case 14: return d.EntSldON;
-    case 15: return d.EntSldGN;
+    case kEntLine: return d.EntLineN;
+    case kEntCircle: return d.EntCircN;
+    case kEntArc: return d.EntArcN;
+    case kEntText: return d.EntTextN;
+    case kEntPoint: return d.EntPntN;
+    case kEntMark: return d.EntMarkN;
+    case kEntDim: return d.EntDimN;
+    case kEntSolid2: return d.EntSld2N;
+    case kEntSolid3: return d.EntSld3N;
+    case kEntSolid4: return d.EntSld4N;
+    case kEntSolidC: return d.EntSldCN;
+    case kEntSolidE: return d.EntSldEN;
+    case kEntSolidO: return d.EntSldON;
+    case kEntSolidG: return d.EntSldGN;
   }
   return -1;
 }
@@ -249,7 +249,7 @@ TEST(ConstructAdders, OrderListFollowsArrival) {
   d.A_Circle(0, 0, 1);
   d.A_Line(0, 0, 0, 0);  // rejected: leaves no entry
   ASSERT_EQ(d.EntN, 4);
-  const std::vector<std::pair<int32_t, int32_t>> expected = {{1, 0}, {4, 0}, {1, 1}, {2, 0}};
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{kEntLine, 0}, {kEntText, 0}, {kEntLine, 1}, {kEntCircle, 0}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(d.EntNo[i].yn, expected[i].first) << i;
     EXPECT_EQ(d.EntNo[i].no, expected[i].second) << i;
@@ -268,7 +268,7 @@ TEST(ConstructAdders, ArraysGrowInBlocksOfAThousand) {
   EXPECT_EQ(d.EntLineN, 1001);
   EXPECT_EQ(d.EntLine.size(), 2000u);
   EXPECT_EQ(d.EntNo.size(), 2000u);
-  EXPECT_EQ(d.EntNo[1000].yn, 1);
+  EXPECT_EQ(d.EntNo[1000].yn, kEntLine);
   EXPECT_EQ(d.EntNo[1000].no, 1000);
   EXPECT_EQ(d.EntLine[1000].x2, -1);
   EXPECT_EQ(d.EntLine[999].x2, 1000);
@@ -303,50 +303,50 @@ TEST(ConstructAdders, RejectDegenerateShapes) {
     bool added;
   };
   const Row rows[] = {
-      {"line, same point", 1, [](TJGdata& d) { d.A_Line(1, 1, 1, 1); }, false},
-      {"line, half tolerance in x", 1, [](TJGdata& d) { d.A_Line(0, 0, 0.5e-10, 0); }, false},
-      {"line, 1e-9 apart", 1, [](TJGdata& d) { d.A_Line(0, 0, 1e-9, 0); }, true},
-      {"line, close in x only", 1, [](TJGdata& d) { d.A_Line(0, 0, 0.5e-10, 5); }, true},
-      {"point", 5, [](TJGdata& d) { d.A_Ten(0, 0); }, true},
-      {"mark", 6, [](TJGdata& d) { d.A_Mark(0, 0, 0, 0, 99); }, true},
-      {"circle, radius 0", 2, [](TJGdata& d) { d.A_Circle(0, 0, 0); }, false},
-      {"circle, negative radius", 2, [](TJGdata& d) { d.A_Circle(0, 0, -1); }, false},
-      {"circle, radius at tolerance", 2, [](TJGdata& d) { d.A_Circle(0, 0, 1e-10); }, false},
-      {"circle, radius 1e-9", 2, [](TJGdata& d) { d.A_Circle(0, 0, 1e-9); }, true},
-      {"arc, radius 0", 3, [](TJGdata& d) { d.A_Arc(0, 0, 0, 0, 1, 1, 0); }, false},
-      {"arc, flat ratio is corrected", 3, [](TJGdata& d) { d.A_Arc(0, 0, 1, 0, 1, 0, 0); }, true},
-      {"text, zero direction", 4, [](TJGdata& d) { d.A_Text(0, 0, 0, 1e-10, -1e-10, u"a"); }, false},
-      {"text, short direction", 4, [](TJGdata& d) { d.A_Text(0, 0, 0, 2e-10, 0, u"a"); }, true},
-      {"text, blanks only", 4, [](TJGdata& d) { d.A_Text(0, 0, 0, 1, 0, u" \u3000 \t"); }, false},
-      {"text, empty", 4, [](TJGdata& d) { d.A_Text(0, 0, 0, 1, 0, u""); }, false},
-      {"dim, line of one point", 7, [](TJGdata& d) { d.A_Dim(2, 2, 2, 2, 0, 0, 1, 0, u"1"); }, false},
-      {"dim, zero text direction", 7, [](TJGdata& d) { d.A_Dim(0, 0, 1, 0, 0, 0, 0, 0, u"1"); }, false},
-      {"dim", 7, [](TJGdata& d) { d.A_Dim(0, 0, 1, 0, 0, 0, 1, 0, u""); }, true},
-      {"solid2, same point", 9, [](TJGdata& d) { d.A_Solid2(3, 3, 3, 3); }, false},
-      {"solid3, P1 = P2", 10, [](TJGdata& d) { d.A_Solid3(0, 0, 0, 0, 1, 1); }, false},
-      {"solid3, P2 = P3", 10, [](TJGdata& d) { d.A_Solid3(0, 0, 1, 1, 1, 1); }, false},
-      {"solid3, P3 = P1", 10, [](TJGdata& d) { d.A_Solid3(0, 0, 1, 1, 0, 0); }, false},
-      {"solid3", 10, [](TJGdata& d) { d.A_Solid3(0, 0, 1, 1, 1, 0); }, true},
-      {"solidC, radius 0", 12, [](TJGdata& d) { d.A_SolidC(0, 0, 0, 1, 0, 0, 1, 100); }, false},
-      {"solidC, ratio 0", 12, [](TJGdata& d) { d.A_SolidC(0, 0, 1, 0, 0, 0, 1, 100); }, false},
-      {"solidC, code 3", 12, [](TJGdata& d) { d.A_SolidC(0, 0, 1, 1, 0, 0, 1, 3); }, false},
-      {"solidC, code 100", 12, [](TJGdata& d) { d.A_SolidC(0, 0, 1, 1, 0, 0, 1, 100); }, true},
-      {"solidC, code 5", 12, [](TJGdata& d) { d.A_SolidC(0, 0, 1, 1, 0, 0, 1, 5); }, true},
-      {"solidC, code 0", 12, [](TJGdata& d) { d.A_SolidC(0, 0, 1, 1, 0, 0, 1, 0); }, true},
-      {"solidC, code -1", 12, [](TJGdata& d) { d.A_SolidC(0, 0, 1, -1, 0, 0, 1, -1); }, true},
-      {"solidD, code 5", 13, [](TJGdata& d) { d.A_SolidD(0, 0, 1, 1, 0, 0, 1, 5); }, false},
-      {"solidD, code -1", 13, [](TJGdata& d) { d.A_SolidD(0, 0, 1, 1, 0, 0, 1, -1); }, false},
-      {"solidD, ratio 1e-10", 13, [](TJGdata& d) { d.A_SolidD(0, 0, 1, 1e-10, 0, 0, 1, 0); }, false},
-      {"solidD, code 100", 13, [](TJGdata& d) { d.A_SolidD(0, 0, 1, 1, 0, 0, 1, 100); }, true},
-      {"solidD, code 0", 13, [](TJGdata& d) { d.A_SolidD(0, 0, 1, 1, 0, 0, 1, 0); }, true},
-      {"solidO, inner = outer", 14, [](TJGdata& d) { d.A_SolidO(0, 0, 2, 1, 0, 0, 1, 2); }, false},
-      {"solidO, inner within tolerance", 14, [](TJGdata& d) { d.A_SolidO(0, 0, 2, 1, 0, 0, 1, 2 - 0.5e-10); }, false},
-      {"solidO, inner 0", 14, [](TJGdata& d) { d.A_SolidO(0, 0, 2, 1, 0, 0, 1, 0); }, false},
-      {"solidO, ratio 0", 14, [](TJGdata& d) { d.A_SolidO(0, 0, 2, 0, 0, 0, 1, 1); }, false},
-      {"solidO, radius 0", 14, [](TJGdata& d) { d.A_SolidO(0, 0, 0, 1, 0, 0, 1, -1); }, false},
-      {"solidO", 14, [](TJGdata& d) { d.A_SolidO(0, 0, 2, 1, 0, 0, 1, 1); }, true},
-      {"solidG, inner > outer", 15, [](TJGdata& d) { d.A_SolidG(0, 0, 2, 1, 0, 0, 1, 3); }, false},
-      {"solidG", 15, [](TJGdata& d) { d.A_SolidG(0, 0, 2, 1, 0, 0, 1, 1); }, true},
+      {"line, same point", kEntLine, [](TJGdata& d) { d.A_Line(1, 1, 1, 1); }, false},
+      {"line, half tolerance in x", kEntLine, [](TJGdata& d) { d.A_Line(0, 0, 0.5e-10, 0); }, false},
+      {"line, 1e-9 apart", kEntLine, [](TJGdata& d) { d.A_Line(0, 0, 1e-9, 0); }, true},
+      {"line, close in x only", kEntLine, [](TJGdata& d) { d.A_Line(0, 0, 0.5e-10, 5); }, true},
+      {"point", kEntPoint, [](TJGdata& d) { d.A_Ten(0, 0); }, true},
+      {"mark", kEntMark, [](TJGdata& d) { d.A_Mark(0, 0, 0, 0, 99); }, true},
+      {"circle, radius 0", kEntCircle, [](TJGdata& d) { d.A_Circle(0, 0, 0); }, false},
+      {"circle, negative radius", kEntCircle, [](TJGdata& d) { d.A_Circle(0, 0, -1); }, false},
+      {"circle, radius at tolerance", kEntCircle, [](TJGdata& d) { d.A_Circle(0, 0, 1e-10); }, false},
+      {"circle, radius 1e-9", kEntCircle, [](TJGdata& d) { d.A_Circle(0, 0, 1e-9); }, true},
+      {"arc, radius 0", kEntArc, [](TJGdata& d) { d.A_Arc(0, 0, 0, 0, 1, 1, 0); }, false},
+      {"arc, flat ratio is corrected", kEntArc, [](TJGdata& d) { d.A_Arc(0, 0, 1, 0, 1, 0, 0); }, true},
+      {"text, zero direction", kEntText, [](TJGdata& d) { d.A_Text(0, 0, 0, 1e-10, -1e-10, u"a"); }, false},
+      {"text, short direction", kEntText, [](TJGdata& d) { d.A_Text(0, 0, 0, 2e-10, 0, u"a"); }, true},
+      {"text, blanks only", kEntText, [](TJGdata& d) { d.A_Text(0, 0, 0, 1, 0, u" \u3000 \t"); }, false},
+      {"text, empty", kEntText, [](TJGdata& d) { d.A_Text(0, 0, 0, 1, 0, u""); }, false},
+      {"dim, line of one point", kEntDim, [](TJGdata& d) { d.A_Dim(2, 2, 2, 2, 0, 0, 1, 0, u"1"); }, false},
+      {"dim, zero text direction", kEntDim, [](TJGdata& d) { d.A_Dim(0, 0, 1, 0, 0, 0, 0, 0, u"1"); }, false},
+      {"dim", kEntDim, [](TJGdata& d) { d.A_Dim(0, 0, 1, 0, 0, 0, 1, 0, u""); }, true},
+      {"solid2, same point", kEntSolid2, [](TJGdata& d) { d.A_Solid2(3, 3, 3, 3); }, false},
+      {"solid3, P1 = P2", kEntSolid3, [](TJGdata& d) { d.A_Solid3(0, 0, 0, 0, 1, 1); }, false},
+      {"solid3, P2 = P3", kEntSolid3, [](TJGdata& d) { d.A_Solid3(0, 0, 1, 1, 1, 1); }, false},
+      {"solid3, P3 = P1", kEntSolid3, [](TJGdata& d) { d.A_Solid3(0, 0, 1, 1, 0, 0); }, false},
+      {"solid3", kEntSolid3, [](TJGdata& d) { d.A_Solid3(0, 0, 1, 1, 1, 0); }, true},
+      {"solidC, radius 0", kEntSolidC, [](TJGdata& d) { d.A_SolidC(0, 0, 0, 1, 0, 0, 1, 100); }, false},
+      {"solidC, ratio 0", kEntSolidC, [](TJGdata& d) { d.A_SolidC(0, 0, 1, 0, 0, 0, 1, 100); }, false},
+      {"solidC, code 3", kEntSolidC, [](TJGdata& d) { d.A_SolidC(0, 0, 1, 1, 0, 0, 1, 3); }, false},
+      {"solidC, code 100", kEntSolidC, [](TJGdata& d) { d.A_SolidC(0, 0, 1, 1, 0, 0, 1, 100); }, true},
+      {"solidC, code 5", kEntSolidC, [](TJGdata& d) { d.A_SolidC(0, 0, 1, 1, 0, 0, 1, 5); }, true},
+      {"solidC, code 0", kEntSolidC, [](TJGdata& d) { d.A_SolidC(0, 0, 1, 1, 0, 0, 1, 0); }, true},
+      {"solidC, code -1", kEntSolidC, [](TJGdata& d) { d.A_SolidC(0, 0, 1, -1, 0, 0, 1, -1); }, true},
+      {"solidD, code 5", kEntSolidE, [](TJGdata& d) { d.A_SolidD(0, 0, 1, 1, 0, 0, 1, 5); }, false},
+      {"solidD, code -1", kEntSolidE, [](TJGdata& d) { d.A_SolidD(0, 0, 1, 1, 0, 0, 1, -1); }, false},
+      {"solidD, ratio 1e-10", kEntSolidE, [](TJGdata& d) { d.A_SolidD(0, 0, 1, 1e-10, 0, 0, 1, 0); }, false},
+      {"solidD, code 100", kEntSolidE, [](TJGdata& d) { d.A_SolidD(0, 0, 1, 1, 0, 0, 1, 100); }, true},
+      {"solidD, code 0", kEntSolidE, [](TJGdata& d) { d.A_SolidD(0, 0, 1, 1, 0, 0, 1, 0); }, true},
+      {"solidO, inner = outer", kEntSolidO, [](TJGdata& d) { d.A_SolidO(0, 0, 2, 1, 0, 0, 1, 2); }, false},
+      {"solidO, inner within tolerance", kEntSolidO, [](TJGdata& d) { d.A_SolidO(0, 0, 2, 1, 0, 0, 1, 2 - 0.5e-10); }, false},
+      {"solidO, inner 0", kEntSolidO, [](TJGdata& d) { d.A_SolidO(0, 0, 2, 1, 0, 0, 1, 0); }, false},
+      {"solidO, ratio 0", kEntSolidO, [](TJGdata& d) { d.A_SolidO(0, 0, 2, 0, 0, 0, 1, 1); }, false},
+      {"solidO, radius 0", kEntSolidO, [](TJGdata& d) { d.A_SolidO(0, 0, 0, 1, 0, 0, 1, -1); }, false},
+      {"solidO", kEntSolidO, [](TJGdata& d) { d.A_SolidO(0, 0, 2, 1, 0, 0, 1, 1); }, true},
+      {"solidG, inner > outer", kEntSolidG, [](TJGdata& d) { d.A_SolidG(0, 0, 2, 1, 0, 0, 1, 3); }, false},
+      {"solidG", kEntSolidG, [](TJGdata& d) { d.A_SolidG(0, 0, 2, 1, 0, 0, 1, 1); }, true},
   };
   for (const auto& r : rows) {
     TJGdata d;
@@ -354,11 +354,11 @@ TEST(ConstructAdders, RejectDegenerateShapes) {
     r.add(d);
     const int32_t n = r.added ? 1 : 0;
     EXPECT_EQ(d.EntN, 1 + n) << r.what;
-    EXPECT_EQ(KindCount(d, r.kind), r.kind == 5 ? 1 + n : n) << r.what;
+    EXPECT_EQ(KindCount(d, r.kind), r.kind == kEntPoint ? 1 + n : n) << r.what;
     if (r.added) {
       EXPECT_EQ(d.EntNo[1].yn, r.kind) << r.what;
-      EXPECT_EQ(d.EntNo[1].no, r.kind == 5 ? 1 : 0) << r.what;
-    } else if (r.kind != 5) {
+      EXPECT_EQ(d.EntNo[1].no, r.kind == kEntPoint ? 1 : 0) << r.what;
+    } else if (r.kind != kEntPoint) {
       EXPECT_TRUE(d.EntLine.empty() && d.EntCirc.empty() && d.EntArc.empty() && d.EntText.empty() &&
                   d.EntDim.empty() && d.EntSld2.empty() && d.EntSld3.empty() && d.EntSldC.empty() &&
                   d.EntSldE.empty() && d.EntSldO.empty() && d.EntSldG.empty())
@@ -489,7 +489,7 @@ TEST(ConstructAdders, DimensionParts) {
   d.A_Mbs(4);
   d.A_Dim(1, 2, 3, 4, 5, 6, 7, 8, u"x");
   ASSERT_EQ(d.EntN, 1);
-  EXPECT_EQ(d.EntNo[0].yn, 7);
+  EXPECT_EQ(d.EntNo[0].yn, kEntDim);
   const TJwwEntDim& e = d.EntDim[0];
   EXPECT_TRUE(SameAttr(e.att, kWriteState));
   EXPECT_TRUE(SameAttr(e.lin.att, kWriteState));
@@ -518,19 +518,19 @@ TEST(ConstructAdders, SolidsAndTheFourPointFallBack) {
   struct Row {
     const char* what;
     double p[8];
-    int32_t kind;      // 0: nothing added
-    double stored[8];  // points of the solid added (only the first six for kind 10)
+    int32_t kind;      // kEntNone: nothing added
+    double stored[8];  // points of the solid added (only the first six for a three-point one)
   };
   const Row rows[] = {
-      {"P1 = P2", {0, 0, 0, 0, 2, 0, 2, 2}, 10, {0, 0, 2, 0, 2, 2}},
-      {"P1 = P3", {0, 0, 1, 0, 0, 0, 2, 2}, 0, {}},
-      {"P1 = P4", {0, 0, 1, 0, 1, 1, 0, 0}, 10, {0, 0, 1, 0, 1, 1}},
-      {"P2 = P3", {0, 0, 1, 0, 1, 0, 0, 1}, 10, {0, 0, 1, 0, 0, 1}},
-      {"P2 = P4", {0, 0, 1, 0, 1, 1, 1, 0}, 0, {}},
-      {"P3 = P4", {0, 0, 1, 0, 1, 1, 1, 1}, 10, {0, 0, 1, 0, 1, 1}},
-      {"P1 = P2 = P3: the triangle fails its own check", {0, 0, 0, 0, 0, 0, 1, 1}, 0, {}},
-      {"P1 = P2 within tolerance", {0, 0, 0.5e-10, 0, 2, 0, 2, 2}, 10, {0, 0, 2, 0, 2, 2}},
-      {"four corners", {0, 0, 1, 0, 1, 1, 0, 1}, 11, {0, 0, 1, 0, 1, 1, 0, 1}},
+      {"P1 = P2", {0, 0, 0, 0, 2, 0, 2, 2}, kEntSolid3, {0, 0, 2, 0, 2, 2}},
+      {"P1 = P3", {0, 0, 1, 0, 0, 0, 2, 2}, kEntNone, {}},
+      {"P1 = P4", {0, 0, 1, 0, 1, 1, 0, 0}, kEntSolid3, {0, 0, 1, 0, 1, 1}},
+      {"P2 = P3", {0, 0, 1, 0, 1, 0, 0, 1}, kEntSolid3, {0, 0, 1, 0, 0, 1}},
+      {"P2 = P4", {0, 0, 1, 0, 1, 1, 1, 0}, kEntNone, {}},
+      {"P3 = P4", {0, 0, 1, 0, 1, 1, 1, 1}, kEntSolid3, {0, 0, 1, 0, 1, 1}},
+      {"P1 = P2 = P3: the triangle fails its own check", {0, 0, 0, 0, 0, 0, 1, 1}, kEntNone, {}},
+      {"P1 = P2 within tolerance", {0, 0, 0.5e-10, 0, 2, 0, 2, 2}, kEntSolid3, {0, 0, 2, 0, 2, 2}},
+      {"four corners", {0, 0, 1, 0, 1, 1, 0, 1}, kEntSolid4, {0, 0, 1, 0, 1, 1, 0, 1}},
   };
   for (int with_attr = 0; with_attr < 2; ++with_attr) {
     for (const auto& r : rows) {
@@ -541,14 +541,14 @@ TEST(ConstructAdders, SolidsAndTheFourPointFallBack) {
         d.A_Solid4(kExplicit, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
       else
         d.A_Solid4(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
-      EXPECT_EQ(d.EntSld3N, r.kind == 10 ? 1 : 0) << r.what;
-      EXPECT_EQ(d.EntSld4N, r.kind == 11 ? 1 : 0) << r.what;
-      EXPECT_EQ(d.EntN, r.kind ? 1 : 0) << r.what;
-      if (!r.kind) continue;
+      EXPECT_EQ(d.EntSld3N, r.kind == kEntSolid3 ? 1 : 0) << r.what;
+      EXPECT_EQ(d.EntSld4N, r.kind == kEntSolid4 ? 1 : 0) << r.what;
+      EXPECT_EQ(d.EntN, r.kind != kEntNone ? 1 : 0) << r.what;
+      if (r.kind == kEntNone) continue;
       EXPECT_EQ(d.EntNo[0].yn, r.kind) << r.what;
       // Explicit attributes reach whichever solid was added, the three-point fall-back included.
       EXPECT_TRUE(SameAttr(LastAttr(d), with_attr ? kExplicit : kWriteState)) << r.what;
-      if (r.kind == 10) {
+      if (r.kind == kEntSolid3) {
         const TJwwEntSld3& s = d.EntSld3[0];
         const double got[6] = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3};
         for (int k = 0; k < 6; ++k) EXPECT_EQ(got[k], r.stored[k]) << r.what << " #" << k;
@@ -571,7 +571,7 @@ TEST(ConstructAdders, CircularSolidFields) {
   d.A_SolidO(1, 2, 3, 0.5, 4, 5, 6, 2);
   d.A_SolidG(1, 2, 3, 0.5, 4, 5, 6, 1);
   ASSERT_EQ(d.EntN, 4);
-  const int32_t kinds[] = {12, 13, 14, 15};
+  const int32_t kinds[] = {kEntSolidC, kEntSolidE, kEntSolidO, kEntSolidG};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(d.EntNo[static_cast<std::size_t>(i)].yn, kinds[i]);
   const TJwwEntSldC& c = d.EntSldC[0];
   EXPECT_EQ(c.Color, 0x030201);

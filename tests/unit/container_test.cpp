@@ -50,13 +50,13 @@ TEST(Container, ArraysGrowInBlocksOfAThousand) {
   int done = 0;
   for (auto r : rows) {
     while (done < r.appended) {
-      d.SetEntNo(1, done);
+      d.SetEntNo(kEntLine, done);
       ++done;
     }
     EXPECT_EQ(d.EntNo.size(), r.length) << "after " << r.appended;
     EXPECT_EQ(d.EntN, r.appended);
   }
-  EXPECT_EQ(d.EntNo[2000].yn, 1);
+  EXPECT_EQ(d.EntNo[2000].yn, kEntLine);
   EXPECT_EQ(d.EntNo[2000].no, 2000);
 }
 
@@ -90,7 +90,7 @@ TEST(Container, SetEntAttrCopiesTheWriteStateNotTheCurrentValues) {
 TEST(Container, DataInitRestoresDefaultsButKeepsTheColourTable) {
   TJGdata d;
   d.RGB[5] = 1234;
-  d.SetEntNo(4, 0);
+  d.SetEntNo(kEntText, 0);
   d.ZumenXsize = 1;
   d.CurFont = u"x";
   d.LGrpName[3] = u"name";
@@ -107,7 +107,7 @@ TEST(Container, DataInitRestoresDefaultsButKeepsTheColourTable) {
 
 TEST(Container, DataFreeReleasesArraysAndKeepsCounts) {
   TJGdata d;
-  d.SetEntNo(1, 0);
+  d.SetEntNo(kEntLine, 0);
   d.DataFree();
   EXPECT_TRUE(d.EntNo.empty());
   EXPECT_TRUE(d.LGrpStat.empty());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flip/flip.h"
+#include "flip/job.h"
 #include "host_text_box.h"
 #include "layer_groups_fixture.h"
 #include "platform/system.h"
@@ -50,10 +51,11 @@ TEST(Flip, CodeMappingOfEveryTypeAndCode) {
   const int32_t table[9][3] = {{2, 6, 8}, {1, 7, 7}, {0, 8, 6}, {5, 3, 5}, {4, 4, 4},
                                {3, 5, 3}, {8, 0, 2}, {7, 1, 1}, {6, 2, 0}};
   for (int32_t code = 0; code <= 8; ++code)
-    for (int32_t stp = 0; stp <= 2; ++stp) EXPECT_EQ(FlippedCode(code, stp), table[code][stp]) << code << " " << stp;
+    for (int32_t stp : {kFlipLeftRight, kFlipUpDown, kFlipBoth})
+      EXPECT_EQ(FlippedCode(code, stp), table[code][stp]) << code << " " << stp;
   for (int32_t code : {-1, 9, 12, INT32_MIN, INT32_MAX})
-    for (int32_t stp : {0, 1, 2}) EXPECT_EQ(FlippedCode(code, stp), code);
-  for (int32_t stp : {-1, 3, 7})
+    for (int32_t stp : {kFlipLeftRight, kFlipUpDown, kFlipBoth}) EXPECT_EQ(FlippedCode(code, stp), code);
+  for (int32_t stp : {-1, 3, 7})  // no flip type
     for (int32_t code = 0; code <= 8; ++code) EXPECT_EQ(FlippedCode(code, stp), code);
 }
 
@@ -69,16 +71,16 @@ TEST(Flip, WorkedExamplesMoveThePointByTheBoxOffsets) {
   const TJwwEntText turned = Text(0, 0, 0, 0, 1, u"AB", 2, 0, 2);  // 90 degrees, L = 2, H = 2
   const TJwwEntText kanji = Text(6, 0, 0, 1, 0, u"文字", 3, 0.5, 3);  // L = 6.5
   const Row rows[] = {
-      {"left-right", abc, 0, 2, 17, 20},
-      {"up-down", abc, 1, 6, 10, 25},
-      {"both", abc, 2, 8, 17, 25},
-      {"turned 90, both", turned, 2, 8, -2, 2},
-      {"turned 90, left-right", turned, 0, 2, 0, 2},
-      {"full-width, up-down", kanji, 1, 0, 0, -3},
-      {"full-width, left-right", kanji, 0, 8, 6.5, 0},
-      {"zero direction is horizontal", Text(0, 1, 1, 0, 0, u"AB", 2, 0, 2), 2, 8, 3, 3},
-      {"empty text: left and right coincide", Text(3, 1, 1, 1, 0, u"", 2, 0, 4), 0, 5, 1, 1},
-      {"surrogate pair is one character", Text(0, 0, 0, 1, 0, u"\U00020BB7", 3, 9, 3), 0, 2, 3, 0},
+      {"left-right", abc, kFlipLeftRight, 2, 17, 20},
+      {"up-down", abc, kFlipUpDown, 6, 10, 25},
+      {"both", abc, kFlipBoth, 8, 17, 25},
+      {"turned 90, both", turned, kFlipBoth, 8, -2, 2},
+      {"turned 90, left-right", turned, kFlipLeftRight, 2, 0, 2},
+      {"full-width, up-down", kanji, kFlipUpDown, 0, 0, -3},
+      {"full-width, left-right", kanji, kFlipLeftRight, 8, 6.5, 0},
+      {"zero direction is horizontal", Text(0, 1, 1, 0, 0, u"AB", 2, 0, 2), kFlipBoth, 8, 3, 3},
+      {"empty text: left and right coincide", Text(3, 1, 1, 1, 0, u"", 2, 0, 4), kFlipLeftRight, 5, 1, 1},
+      {"surrogate pair is one character", Text(0, 0, 0, 1, 0, u"\U00020BB7", 3, 9, 3), kFlipLeftRight, 2, 3, 0},
   };
   for (const Row& r : rows) {
     TJwwEntText t = r.in;
@@ -98,7 +100,9 @@ TEST(Flip, UnchangedCodeLeavesTheRecordBitForBit) {
     int32_t cc;
     int32_t stp;
   };
-  const Row rows[] = {{1, 0}, {4, 0}, {7, 0}, {3, 1}, {4, 1}, {5, 1}, {4, 2}, {9, 0}, {-3, 2}, {0, -1}, {8, 3}};
+  const Row rows[] = {{1, kFlipLeftRight}, {4, kFlipLeftRight}, {7, kFlipLeftRight}, {3, kFlipUpDown},
+                      {4, kFlipUpDown},    {5, kFlipUpDown},    {4, kFlipBoth},      {9, kFlipLeftRight},
+                      {-3, kFlipBoth},     {0, -1},             {8, 3}};  // -1 and 3 name no flip type
   for (const Row& r : rows) {
     // An angle and coordinates whose round trip through the box corner would not be exact.
     TJwwEntText t = Text(r.cc, 0.1 + 1e-9, 1234.567, 0.3, 0.7, u"通りX", 2.5, 0.3, 3.3);
@@ -108,7 +112,7 @@ TEST(Flip, UnchangedCodeLeavesTheRecordBitForBit) {
     EXPECT_TRUE(SameBits(t.x1, before.x1) && SameBits(t.y1, before.y1)) << r.cc << " " << r.stp;
   }
   // Code 4 of the worked example keeps its point under every type.
-  for (int32_t stp = 0; stp <= 2; ++stp) {
+  for (int32_t stp : {kFlipLeftRight, kFlipUpDown, kFlipBoth}) {
     TJwwEntText t = Text(4, 13.5, 22.5, 1, 0, u"ABC", 4, 1, 5);
     EXPECT_FALSE(FlipTextBasePoint(t, stp));
     EXPECT_EQ(t.x1, 13.5);
@@ -119,7 +123,7 @@ TEST(Flip, UnchangedCodeLeavesTheRecordBitForBit) {
 TEST(Flip, FlippingTwiceGivesBackCodeAndPoint) {
   const double directions[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0.6, -0.8}, {-3, 5}, {1e-15, -1e-15}};
   for (const auto& d : directions) {
-    for (int32_t stp = 0; stp <= 2; ++stp) {
+    for (int32_t stp : {kFlipLeftRight, kFlipUpDown, kFlipBoth}) {
       for (int32_t cc = 0; cc <= 8; ++cc) {
         TJwwEntText t = Text(cc, 1234.5678, -98.765, d[0], d[1], u"ｶﾀ通り芯 A-1", 3.5, 0.7, 4.2);
         FlipTextBasePoint(t, stp);
@@ -146,7 +150,7 @@ TEST(Flip, TextStaysWhereItWasOnTheDrawing) {
     TJwwEntText t = Text(cc, 50, 60, -1, 2, u"Hello", 2, 0.4, height);
     double x0, y0, x1, y1;
     corner(t, x0, y0);
-    FlipTextBasePoint(t, 2);
+    FlipTextBasePoint(t, kFlipBoth);
     corner(t, x1, y1);
     EXPECT_NEAR(x1, x0, 1e-9) << cc;
     EXPECT_NEAR(y1, y0, 1e-9) << cc;
@@ -166,7 +170,7 @@ TEST(Flip, AllTextsInArrayOrderWithProgressAndNothingElse) {
   jg.EntDim[0].txt = Text(0, 0, 0, 1, 0, u"12", 2, 0, 2);
 
   std::vector<std::pair<int32_t, int32_t>> progress;
-  const int32_t changed = FlipAllTexts(jg, 0, SpanRule::Model, [&](int32_t i, int32_t n) { progress.emplace_back(i, n); });
+  const int32_t changed = FlipAllTexts(jg, kFlipLeftRight, SpanRule::Model, [&](int32_t i, int32_t n) { progress.emplace_back(i, n); });
 
   EXPECT_EQ(changed, 2);
   EXPECT_EQ(progress, (std::vector<std::pair<int32_t, int32_t>>{{1, 3}, {2, 3}, {3, 3}}));
@@ -177,21 +181,20 @@ TEST(Flip, AllTextsInArrayOrderWithProgressAndNothingElse) {
   EXPECT_EQ(jg.EntText[2].x1, 6.5);
   EXPECT_EQ(jg.EntText[3].cc, 0);     // entries past the count are never read
   EXPECT_EQ(jg.EntDim[0].txt.cc, 0);  // dimension texts are not texts of the selection
-  EXPECT_EQ(FlipAllTexts(jg, 0), 2);  // no callback needed
+  EXPECT_EQ(FlipAllTexts(jg, kFlipLeftRight), 2);  // no callback needed
 }
 
 TEST(Flip, EmitStartsWithHdAndReemitsTheSelection) {
   // With nothing selected the host still gets "hd", "bz" when the input had it, and the closing layer lines.
   TJGdata empty;
   empty.S_Init();
-  EmitFlippedSelection(empty);
+  EmitSelection(empty);
   EXPECT_EQ(TJGdataTestAccess::Lines(empty), (std::vector<std::u16string>{u"hd", u"lg0", u"ly0"}));
 
-  TJGdata jg;
-  TJGdataTestAccess::ReadLines(jg, u"bz\nlg1\nly2\ncn0 4 5 1 1\ncc0\nch 10 20 1 0 \"ABC\n0 0 1 1\n");
+  TJGdata jg = ReadExchangeText(u"bz\nlg1\nly2\ncn0 4 5 1 1\ncc0\nch 10 20 1 0 \"ABC\n0 0 1 1\n");
   jg.S_Init();
-  EXPECT_EQ(FlipAllTexts(jg, 2), 1);
-  EmitFlippedSelection(jg);
+  EXPECT_EQ(FlipAllTexts(jg, kFlipBoth), 1);
+  EmitSelection(jg);
   EXPECT_EQ(TJGdataTestAccess::Lines(jg),
             (std::vector<std::u16string>{u"hd", u"bz", u"lg1", u"ly2", u"cn0 4 5 1 1", u"cc8",
                                          u"cn\"$<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>", u"ch 17 25 1 0 \"ABC", u"lc1",
@@ -208,7 +211,7 @@ struct HostText {
 
 std::u16string Num(double v) { return FloatToText(v); }
 
-// The tests' ops: flip types 0..2, then set targets 0..8 as ops 3..11.
+// The tests' ops: the flip types (kFlipLeftRight .. kFlipBoth, 0..2), then set targets 0..8 as ops 3..11.
 void ApplyOp(TJGdata& jg, int32_t op) {
   if (op < 3)
     FlipAllTexts(jg, op);
@@ -261,23 +264,20 @@ TEST(Flip, EveryTextKeepsItsBoxAtEveryScaleWithAndWithoutBz) {
                 texts.push_back({line, code, style.h});
               }
 
-      TJGdata original;
-      TJGdataTestAccess::ReadLines(original, file);
+      TJGdata original = ReadExchangeText(file);
       ASSERT_EQ(original.EntTextN, static_cast<int32_t>(texts.size()));
 
       for (int32_t op = 0; op < 12; ++op) {  // flips 0..2, then set targets 0..8
         SCOPED_TRACE(testing::Message() << "scale 1/" << scale << (bz ? " with bz" : " without bz") << " op " << op);
-        TJGdata jg;
-        TJGdataTestAccess::ReadLines(jg, file);
+        TJGdata jg = ReadExchangeText(file);
         jg.S_Init();
         ApplyOp(jg, op);
-        EmitFlippedSelection(jg);
+        EmitSelection(jg);
         const std::vector<std::u16string> lines = TJGdataTestAccess::Lines(jg);
         const std::set<std::u16string> written(lines.begin(), lines.end());
         std::u16string out;
         for (const std::u16string& line : lines) out += line + u"\n";
-        TJGdata back;
-        TJGdataTestAccess::ReadLines(back, out);
+        TJGdata back = ReadExchangeText(out);
         ASSERT_EQ(back.EntTextN, static_cast<int32_t>(texts.size()));
 
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -319,7 +319,7 @@ TEST(Flip, TextsOfEveryLayerGroupKeepTheirBoxesWithAndWithoutBz) {
       ASSERT_TRUE(jg.OpenTempFile(lg::FixturePath(bz)));
       jg.S_Init();
       const int32_t changed = op.flip >= 0 ? FlipAllTexts(jg, op.flip) : SetAllTexts(jg, op.set);
-      EmitFlippedSelection(jg);
+      EmitSelection(jg);
       ASSERT_TRUE(jg.SaveTempFile(saved));
       TJGdata back;
       ASSERT_TRUE(back.OpenTempFile(saved));
@@ -389,9 +389,9 @@ testing::AssertionResult SameCorners(const std::array<Pt, 4>& a, const std::arra
 int32_t CodeAfterOp(int32_t op, int32_t code) {
   const int32_t col = code % 3, row = code / 3;
   switch (op) {
-    case 0: return row * 3 + 2 - col;
-    case 1: return (2 - row) * 3 + col;
-    case 2: return (2 - row) * 3 + 2 - col;
+    case kFlipLeftRight: return row * 3 + 2 - col;
+    case kFlipUpDown: return (2 - row) * 3 + col;
+    case kFlipBoth: return (2 - row) * 3 + 2 - col;
     default: return op - 3;
   }
 }
@@ -471,13 +471,11 @@ TEST(Flip, MirroredTextsKeepTheirBoxAtEveryCodeAngleAndTarget) {
             file += TextLines(u"ch", size, code, (-300 + 7.25 * n) * unit, (150 - 3.5 * n) * unit, angle, s, unit);
             placed.push_back({s, size, code});
           }
-    TJGdata original;
-    TJGdataTestAccess::ReadLines(original, file);
+    TJGdata original = ReadExchangeText(file);
     ASSERT_EQ(original.EntTextN, static_cast<int32_t>(placed.size()));
 
     for (int32_t op = 0; op < 12; ++op) {
-      TJGdata jg;
-      TJGdataTestAccess::ReadLines(jg, file);
+      TJGdata jg = ReadExchangeText(file);
       ApplyOp(jg, op);
       for (std::size_t i = 0; i < placed.size(); ++i) {
         const Placed& p = placed[i];
@@ -519,17 +517,15 @@ TEST(Flip, EveryTextKindComesBackUnderItsKeywordWithItsBox) {
         placed.push_back({v.st, v.size, v.code});
         kinds.push_back(kind);
       }
-    TJGdata original;
-    TJGdataTestAccess::ReadLines(original, file);
+    TJGdata original = ReadExchangeText(file);
     ASSERT_EQ(original.EntTextN, static_cast<int32_t>(placed.size()));
 
     for (int32_t op = 0; op < 12; ++op) {
       SCOPED_TRACE(testing::Message() << (bz ? "bz" : "1/100 without bz") << ", op " << op);
-      TJGdata jg;
-      TJGdataTestAccess::ReadLines(jg, file);
+      TJGdata jg = ReadExchangeText(file);
       jg.S_Init();
       ApplyOp(jg, op);
-      EmitFlippedSelection(jg);
+      EmitSelection(jg);
       std::u16string out;
       std::vector<std::u16string_view> written;  // the keyword of every text line, in order
       const std::vector<std::u16string> lines = TJGdataTestAccess::Lines(jg);
@@ -540,8 +536,7 @@ TEST(Flip, EveryTextKindComesBackUnderItsKeywordWithItsBox) {
           written.push_back(std::u16string_view(line).substr(0, 2));
       }
       ASSERT_EQ(written.size(), placed.size());
-      TJGdata back;
-      TJGdataTestAccess::ReadLines(back, out);
+      TJGdata back = ReadExchangeText(out);
       ASSERT_EQ(back.EntTextN, static_cast<int32_t>(placed.size()));
       for (std::size_t i = 0; i < placed.size(); ++i) {
         SCOPED_TRACE(testing::Message() << platform::ToUtf8(std::u16string(keywords[kinds[i]])) << ", text " << i);
@@ -625,7 +620,7 @@ TEST(Flip, TextsOfProtectedGroupsAndLayersAreNeitherMovedNorWrittenBack) {
   jg.S_Init();
   ASSERT_EQ(jg.EntTextN, 6);
   EXPECT_EQ(ProtectedTextCount(jg), 4);
-  EXPECT_EQ(FlipAllTexts(jg, 0), 2);
+  EXPECT_EQ(FlipAllTexts(jg, kFlipLeftRight), 2);
   EXPECT_EQ(SetAllTexts(jg, 4), 2);
   for (int32_t i = 0; i < jg.EntTextN; ++i) {
     const TJwwEntText& t = jg.EntText[static_cast<std::size_t>(i)];
@@ -633,7 +628,7 @@ TEST(Flip, TextsOfProtectedGroupsAndLayersAreNeitherMovedNorWrittenBack) {
     EXPECT_EQ(t.cc, editable ? 4 : 0) << platform::ToUtf8(t.st);
     if (!editable) EXPECT_EQ(t.x1, t.st == u"g0l3" || t.st == u"g3l0" ? 200 : 20) << platform::ToUtf8(t.st);
   }
-  EmitFlippedSelection(jg);
+  EmitSelection(jg);
   EXPECT_EQ(TJGdataTestAccess::Lines(jg),
             (std::vector<std::u16string>{u"hd", u"bz", u"lg0", u"ly0", u"cn0 3 3 0.5 1", u"cc4",
                                          u"cn\"$<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>",

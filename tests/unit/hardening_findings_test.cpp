@@ -14,7 +14,7 @@ using namespace quorrin;
 namespace {
 
 void AddLine(TJGdata& d, int32_t attr, double x1, double y1, double x2, double y2, int32_t crv = 0) {
-  d.SetEntNo(1, d.EntLineN);
+  d.SetEntNo(kEntLine, d.EntLineN);
   TJwwEntLine& l = detail::AppendEntry(d.EntLine, d.EntLineN);
   l.att.Attr = attr;
   l.att.Col = 1;
@@ -24,7 +24,7 @@ void AddLine(TJGdata& d, int32_t attr, double x1, double y1, double x2, double y
 }
 
 void AddCircle(TJGdata& d, int32_t attr, double r) {
-  d.SetEntNo(2, d.EntCircN);
+  d.SetEntNo(kEntCircle, d.EntCircN);
   TJwwEntCircle& c = detail::AppendEntry(d.EntCirc, d.EntCircN);
   c.att.Attr = attr;
   c.att.Col = 1;

@@ -13,12 +13,6 @@ namespace {
 
 using A = TJGdataTestAccess;
 
-TJGdata Read(std::u16string_view text) {
-  TJGdata d;
-  A::ReadLines(d, text);
-  return d;
-}
-
 std::vector<std::pair<int32_t, int32_t>> Order(const TJGdata& d) {
   std::vector<std::pair<int32_t, int32_t>> out;
   for (int32_t i = 0; i < d.EntN; ++i) out.emplace_back(d.EntNo[i].yn, d.EntNo[i].no);
@@ -26,7 +20,7 @@ std::vector<std::pair<int32_t, int32_t>> Order(const TJGdata& d) {
 }
 
 TEST(ReaderEntities, EveryKindLandsInItsArrayAndInTheOrderList) {
-  TJGdata d = Read(
+  TJGdata d = ReadExchangeText(
       u"lg3\nly4\nlc5\nlt6\nlw7\n"
       u"1 2 3 4\n"
       u"ci 10 20 5\n"
@@ -46,7 +40,9 @@ TEST(ReaderEntities, EveryKindLandsInItsArrayAndInTheOrderList) {
       u"sg 1 2 3 0.5 9 0.1 0.2 2.5\n"
       u"5 6 7 8\n");
   const std::vector<std::pair<int32_t, int32_t>> expected = {
-      {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {1, 1}};
+      {kEntLine, 0},   {kEntCircle, 0}, {kEntArc, 0},    {kEntText, 0},   {kEntPoint, 0},
+      {kEntMark, 0},   {kEntBlock, 0},  {kEntSolid2, 0}, {kEntSolid3, 0}, {kEntSolid4, 0},
+      {kEntSolidC, 0}, {kEntSolidE, 0}, {kEntSolidO, 0}, {kEntSolidG, 0}, {kEntLine, 1}};
   EXPECT_EQ(Order(d), expected);
   EXPECT_EQ(d.EntLineN, 2);
   EXPECT_EQ(d.EntTextN, 1);
@@ -112,7 +108,7 @@ TEST(ReaderEntities, EveryKindLandsInItsArrayAndInTheOrderList) {
 }
 
 TEST(ReaderEntities, TextTakesStyleBasePointAndFont) {
-  TJGdata d = Read(
+  TJGdata d = ReadExchangeText(
       u"hcw 1 2 3 4 5 6 7 8 9 10\nhch 11 12 13 14 15 16 17 18 19 20\n"
       u"hcd 0 0 0.3 0 0 0 0 0 0 0\nhcc 1 2 7 4 5 6 7 8 9 10\n"
       u"lc4\ncn3\ncc5\ncn\"$\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF\n"
@@ -159,7 +155,7 @@ TEST(ReaderEntities, TextKeywordsSelectTheirKind) {
   std::u16string text;
   for (const auto& k : keys) text += k + u" 0 0 1 0 \"t\n";
   text += u"cx 0 0 1 0 \"t\ncH 0 0 1 0 \"t\nchh 0 0 1 0 \"t\nch 0 0 1 0\n";  // not texts
-  TJGdata d = Read(text);
+  TJGdata d = ReadExchangeText(text);
   ASSERT_EQ(d.EntTextN, 10);
   for (int32_t k = 0; k < 10; ++k) EXPECT_EQ(d.EntText[k].no, k);
   EXPECT_EQ(d.EntN, 10);
@@ -181,25 +177,25 @@ TEST(ReaderEntities, PolylinesNumberTheirLines) {
       {u"1 1 2 2\n", {0}},
   };
   for (const Case& c : cases) {
-    TJGdata d = Read(c.text);
+    TJGdata d = ReadExchangeText(c.text);
     std::vector<int32_t> crv;
     for (int32_t i = 0; i < d.EntLineN; ++i) crv.push_back(d.EntLine[i].CrvNo);
     EXPECT_EQ(crv, c.crv) << c.text.size();
   }
-  TJGdata flagged = Read(u"pl\n1 1 2 2\nz1\n2 2 3 3\n");
+  TJGdata flagged = ReadExchangeText(u"pl\n1 1 2 2\nz1\n2 2 3 3\n");
   EXPECT_EQ(flagged.EntLine[0].att.Attr, 0);
   EXPECT_EQ(flagged.EntLine[1].att.Attr, 1);
 }
 
 TEST(ReaderEntities, DimensionsTakeTheLastHeldLine) {
-  TJGdata d = Read(
+  TJGdata d = ReadExchangeText(
       u"lc3\nmsg\n0 0 9 9\nlc4\n1 2 3 4\nlc5\nhcc 1 2 3 4 5 6 7 8 9 10\ncn2\n"
       u"cs 1 2 1 0 \"3.5\n");
   EXPECT_EQ(d.EntDimN, 1);
   EXPECT_EQ(d.EntLineN, 0);
   EXPECT_EQ(d.EntTextN, 0);
   ASSERT_EQ(d.EntN, 1);
-  EXPECT_EQ(d.EntNo[0].yn, 7);
+  EXPECT_EQ(d.EntNo[0].yn, kEntDim);
   const TJwwEntDim& dim = d.EntDim[0];
   EXPECT_EQ(dim.att.Col, 5);
   EXPECT_EQ(dim.lin.att.Col, 4);  // the attributes in force when the line was read
@@ -218,7 +214,7 @@ TEST(ReaderEntities, DimensionsTakeTheLastHeldLine) {
   EXPECT_EQ(d.EntDim[1].lin.x1, 1.0);
   EXPECT_EQ(d.EntDim[1].lin.att.Col, 4);
 
-  TJGdata fresh = Read(u"msg\ncs 0 0 1 0 \"x\n");
+  TJGdata fresh = ReadExchangeText(u"msg\ncs 0 0 1 0 \"x\n");
   ASSERT_EQ(fresh.EntDimN, 1);
   EXPECT_EQ(fresh.EntDim[0].lin.x2, 1.0);
   EXPECT_EQ(fresh.EntDim[0].lin.att.Col, 1);
@@ -239,7 +235,7 @@ TEST(ReaderEntities, WhatClosesADimension) {
       {u"msg\nmsg\n1 2 3 4\ncs 0 0 1 0 \"a\ncs 0 0 1 0 \"b\n", 1, 1, 0},
   };
   for (const Case& c : cases) {
-    TJGdata d = Read(c.text);
+    TJGdata d = ReadExchangeText(c.text);
     EXPECT_EQ(d.EntDimN, c.dims) << c.text.size();
     EXPECT_EQ(d.EntTextN, c.texts) << c.text.size();
     EXPECT_EQ(d.EntLineN, c.lines) << c.text.size();
@@ -247,7 +243,7 @@ TEST(ReaderEntities, WhatClosesADimension) {
 }
 
 TEST(ReaderEntities, FlagsAndIndicatedPointBelongToTheNextEntityOnly) {
-  TJGdata d = Read(u"z2\nhhp7\nci 0 0 1\npt 1 1\nz1\nhhp3\nmsg\n1 2 3 4\ncs 0 0 1 0 \"d\n");
+  TJGdata d = ReadExchangeText(u"z2\nhhp7\nci 0 0 1\npt 1 1\nz1\nhhp3\nmsg\n1 2 3 4\ncs 0 0 1 0 \"d\n");
   EXPECT_EQ(d.EntCirc[0].att.Attr, 2);
   EXPECT_EQ(d.EntCirc[0].att.IPNo, 7);
   EXPECT_EQ(d.EntPnt[0].att.Attr, 0);
@@ -259,7 +255,7 @@ TEST(ReaderEntities, FlagsAndIndicatedPointBelongToTheNextEntityOnly) {
   EXPECT_EQ(d.EntDim[0].txt.att.IPNo, 0);
 
   // Markers and indicated points do not consume them.
-  TJGdata m = Read(u"z4\nhhp5\npl\n#\nmsg\n#\nhp2 1 1\n1 2 3 4\n");
+  TJGdata m = ReadExchangeText(u"z4\nhhp5\npl\n#\nmsg\n#\nhp2 1 1\n1 2 3 4\n");
   EXPECT_EQ(m.EntLine[0].att.Attr, 8);
   EXPECT_EQ(m.EntLine[0].att.IPNo, 5);
 }
@@ -267,38 +263,38 @@ TEST(ReaderEntities, FlagsAndIndicatedPointBelongToTheNextEntityOnly) {
 TEST(ReaderEntities, SolidsCollapseWhenCornersCoincide) {
   struct Case {
     std::u16string line;
-    int32_t kind;                 // 9, 10 or 11
+    int32_t kind;                 // kEntSolid2, kEntSolid3 or kEntSolid4
     std::vector<double> corners;  // x1 y1 x2 y2 ...
   };
   const Case cases[] = {
-      {u"sl 1 2 3 4", 9, {1, 2, 3, 4}},
-      {u"sl 0 0 0 0 5 5", 9, {0, 0, 5, 5}},                  // P1 = P2
-      {u"sl 0 0 5 5 5 5", 9, {0, 0, 5, 5}},                  // P2 = P3
-      {u"sl 0 0 5 0 5 5", 10, {0, 0, 5, 0, 5, 5}},
-      {u"sl 1 1 1 1 1 1 1 1", 9, {1, 1, 1, 1}},              // all four coincide
-      {u"sl 0 0 0 0 0 0 7 7", 9, {0, 0, 7, 7}},              // P1 = P2 = P3
-      {u"sl 0 0 7 7 7 7 7 7", 9, {0, 0, 7, 7}},              // P2 = P3 = P4
-      {u"sl 0 0 0 0 7 7 7 7", 9, {0, 0, 7, 7}},              // P1 = P2, P3 = P4
-      {u"sl 0 0 5 0 5 5 0 0", 10, {0, 0, 5, 0, 5, 5}},       // P4 = P1 only
-      {u"sl 0 0 5 0 5 5 5 5", 10, {0, 0, 5, 0, 5, 5}},       // P4 = P3
-      {u"sl 0 0 5 0 0 0 5 5", 10, {0, 0, 5, 0, 5, 5}},       // P3 = P1
-      {u"sl 0 0 5 0 5 0 5 5", 10, {0, 0, 5, 0, 5, 5}},       // P3 = P2
-      {u"sl 0 0 0 0 5 0 5 5", 10, {0, 0, 5, 0, 5, 5}},       // P2 = P1 only
-      {u"sl 0 0 5 0 5 5 0 5 extra", 11, {0, 0, 5, 0, 5, 5, 0, 5}},
-      {u"sl 0 0 5e-13 -5e-13 5 5", 9, {0, 0, 5, 5}},         // within 1e-12
-      {u"sl 0 0 2e-12 0 5 5", 10, {0, 0, 2e-12, 0, 5, 5}},   // beyond it
-      {u"sl 0 0 0 2e-12 5 5", 10, {0, 0, 0, 2e-12, 5, 5}},
+      {u"sl 1 2 3 4", kEntSolid2, {1, 2, 3, 4}},
+      {u"sl 0 0 0 0 5 5", kEntSolid2, {0, 0, 5, 5}},                  // P1 = P2
+      {u"sl 0 0 5 5 5 5", kEntSolid2, {0, 0, 5, 5}},                  // P2 = P3
+      {u"sl 0 0 5 0 5 5", kEntSolid3, {0, 0, 5, 0, 5, 5}},
+      {u"sl 1 1 1 1 1 1 1 1", kEntSolid2, {1, 1, 1, 1}},              // all four coincide
+      {u"sl 0 0 0 0 0 0 7 7", kEntSolid2, {0, 0, 7, 7}},              // P1 = P2 = P3
+      {u"sl 0 0 7 7 7 7 7 7", kEntSolid2, {0, 0, 7, 7}},              // P2 = P3 = P4
+      {u"sl 0 0 0 0 7 7 7 7", kEntSolid2, {0, 0, 7, 7}},              // P1 = P2, P3 = P4
+      {u"sl 0 0 5 0 5 5 0 0", kEntSolid3, {0, 0, 5, 0, 5, 5}},       // P4 = P1 only
+      {u"sl 0 0 5 0 5 5 5 5", kEntSolid3, {0, 0, 5, 0, 5, 5}},       // P4 = P3
+      {u"sl 0 0 5 0 0 0 5 5", kEntSolid3, {0, 0, 5, 0, 5, 5}},       // P3 = P1
+      {u"sl 0 0 5 0 5 0 5 5", kEntSolid3, {0, 0, 5, 0, 5, 5}},       // P3 = P2
+      {u"sl 0 0 0 0 5 0 5 5", kEntSolid3, {0, 0, 5, 0, 5, 5}},       // P2 = P1 only
+      {u"sl 0 0 5 0 5 5 0 5 extra", kEntSolid4, {0, 0, 5, 0, 5, 5, 0, 5}},
+      {u"sl 0 0 5e-13 -5e-13 5 5", kEntSolid2, {0, 0, 5, 5}},         // within 1e-12
+      {u"sl 0 0 2e-12 0 5 5", kEntSolid3, {0, 0, 2e-12, 0, 5, 5}},   // beyond it
+      {u"sl 0 0 0 2e-12 5 5", kEntSolid3, {0, 0, 0, 2e-12, 5, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.size());
-    TJGdata d = Read(c.line);
+    TJGdata d = ReadExchangeText(c.line);
     ASSERT_EQ(d.EntN, 1);
     EXPECT_EQ(d.EntNo[0].yn, c.kind);
     std::vector<double> got;
-    if (c.kind == 9) {
+    if (c.kind == kEntSolid2) {
       const auto& s = d.EntSld2[0];
       got = {s.x1, s.y1, s.x2, s.y2};
-    } else if (c.kind == 10) {
+    } else if (c.kind == kEntSolid3) {
       const auto& s = d.EntSld3[0];
       got = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3};
     } else {
@@ -312,7 +308,7 @@ TEST(ReaderEntities, SolidsCollapseWhenCornersCoincide) {
 TEST(ReaderEntities, GrowsInBlocksOfAThousand) {
   std::u16string text;
   for (int i = 0; i < 1001; ++i) text += u"ch 0 0 1 0 \"t\n";
-  TJGdata d = Read(text);
+  TJGdata d = ReadExchangeText(text);
   EXPECT_EQ(d.EntTextN, 1001);
   EXPECT_EQ(d.EntText.size(), 2000u);
   EXPECT_EQ(d.EntN, 1001);

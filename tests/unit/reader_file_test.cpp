@@ -116,14 +116,14 @@ TEST_F(ReaderFile, EveryEncodingGivesTheSameSelection) {
     d.MojiBom = c.answer != platform::SaveEncoding::Utf8Bom;
     EXPECT_TRUE(d.OpenTempFile(Write(c.name, c.bytes)));
     EXPECT_EQ(d.MojiCode, utf8);
-    EXPECT_EQ(AnswerEncoding(d), c.answer);
+    EXPECT_EQ(SaveEncodingOf(d), c.answer);
     ExpectSelection(d);
 
     TJGdata b;
     b.MojiBom = c.answer != platform::SaveEncoding::Utf8Bom;
     ExchangeReader::ReadBytes(b, c.bytes);
     EXPECT_EQ(b.MojiCode, utf8);
-    EXPECT_EQ(AnswerEncoding(b), c.answer);
+    EXPECT_EQ(SaveEncodingOf(b), c.answer);
     ExpectSelection(b);
   }
 }

@@ -13,14 +13,8 @@ namespace {
 
 using A = TJGdataTestAccess;
 
-TJGdata Read(std::u16string_view text) {
-  TJGdata d;
-  A::ReadLines(d, text);
-  return d;
-}
-
 TEST(ReaderHeader, TakesEveryHeaderLine) {
-  TJGdata d = Read(
+  TJGdata d = ReadExchangeText(
       u"file=C:\\my drawings\\plan 1.jww\n"
       u"hk 12.5\n"
       u"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 99\n"
@@ -59,7 +53,7 @@ TEST(ReaderHeader, TakesEveryHeaderLine) {
 }
 
 TEST(ReaderHeader, GuardsThatFailChangeNothing) {
-  TJGdata d = Read(
+  TJGdata d = ReadExchangeText(
       u"hk\n"
       u"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n"
       u"hzs 5\n"
@@ -79,7 +73,7 @@ TEST(ReaderHeader, GuardsThatFailChangeNothing) {
 TEST(ReaderHeader, ColourTableStopsAtItsLastEntry) {
   std::u16string line = u"hrgb";
   for (int k = 1; k <= 399; ++k) line += u" " + std::u16string(1, u'1') + (k % 2 ? u"0" : u"1");
-  TJGdata d = Read(line);
+  TJGdata d = ReadExchangeText(line);
   EXPECT_EQ(d.RGB[0], 10);
   EXPECT_EQ(d.RGB[1], 11);
   EXPECT_EQ(d.RGB[355], 11);
@@ -121,11 +115,11 @@ TEST(ReaderHeader, FourTokenLinesFallBackToAPlainLine) {
   int row = 0;
   for (const PlainCase& c : cases) {
     SCOPED_TRACE(row++);
-    TJGdata d = Read(c.line);
+    TJGdata d = ReadExchangeText(c.line);
     ASSERT_EQ(d.EntLineN, c.isLine ? 1 : 0);
     if (!c.isLine) continue;
     ASSERT_EQ(d.EntN, 1);
-    EXPECT_EQ(d.EntNo[0].yn, 1);
+    EXPECT_EQ(d.EntNo[0].yn, kEntLine);
     const TJwwEntLine& l = d.EntLine[0];
     EXPECT_EQ(l.x1, c.x1);
     EXPECT_EQ(l.y1, c.y1);
@@ -135,7 +129,7 @@ TEST(ReaderHeader, FourTokenLinesFallBackToAPlainLine) {
 }
 
 TEST(ReaderAttributes, LayerGroupAndLayerTakeOneHexDigit) {
-  TJGdata d = Read(u"lgA 1\nlgF 7\nly3 9\n");
+  TJGdata d = ReadExchangeText(u"lgA 1\nlgF 7\nly3 9\n");
   EXPECT_EQ(A::w_LGrp(d), 15);
   EXPECT_EQ(d.LGrpStat[10], 1);
   EXPECT_EQ(d.LGrpStat[15], 7);
@@ -151,17 +145,17 @@ TEST(ReaderAttributes, LayerGroupAndLayerTakeOneHexDigit) {
   };
   const DigitCase digits[] = {{u"lg0", 0}, {u"lg9", 9}, {u"lgb", 11}, {u"lgG", 0}, {u"lg", 0}, {u"lg-1", 0}, {u"lg12", 1}};
   for (const DigitCase& c : digits) {
-    TJGdata g = Read(u"lg5\n" + c.line);
+    TJGdata g = ReadExchangeText(u"lg5\n" + c.line);
     EXPECT_EQ(A::w_LGrp(g), c.group) << std::u16string_view(c.line).size();
   }
 
-  TJGdata l = Read(u"lg2\nly3 35\n");
+  TJGdata l = ReadExchangeText(u"lg2\nly3 35\n");
   EXPECT_EQ(l.LayStat[35], 35);
   EXPECT_EQ(l.LGrpStat[2], 0);  // no state value given
 }
 
 TEST(ReaderAttributes, ColourLineTypeWidthAndPointColour) {
-  TJGdata d = Read(u"lc10 255\nlt3\nlw7\npn4\n");
+  TJGdata d = ReadExchangeText(u"lc10 255\nlt3\nlw7\npn4\n");
   EXPECT_EQ(A::w_Col(d), 10);
   EXPECT_EQ(A::w_SlCol(d), 255);
   EXPECT_EQ(d.CurCol, 10);
@@ -179,13 +173,13 @@ TEST(ReaderAttributes, ColourLineTypeWidthAndPointColour) {
   EXPECT_EQ(d.CurLtp, 3);
   EXPECT_EQ(d.CurWid, 7);
 
-  TJGdata none = Read(u"lc\n");
+  TJGdata none = ReadExchangeText(u"lc\n");
   EXPECT_EQ(A::w_Col(none), 0);
   EXPECT_FALSE(none.WidF);
 }
 
 TEST(ReaderAttributes, TextStyles) {
-  TJGdata d = Read(u"cn0 1.5 2.5 0.5 4\n");
+  TJGdata d = ReadExchangeText(u"cn0 1.5 2.5 0.5 4\n");
   EXPECT_EQ(A::w_Mjs(d), 0);
   EXPECT_EQ(A::w_MjsW(d), 1.5);
   EXPECT_EQ(A::w_MjsH(d), 2.5);
@@ -201,7 +195,7 @@ TEST(ReaderAttributes, TextStyles) {
   EXPECT_EQ(A::w_MjsC(d), 4);
   EXPECT_EQ(d.CurMjs, 0);
 
-  TJGdata first = Read(u"cn3\ncn0 1 1 1 1\n");
+  TJGdata first = ReadExchangeText(u"cn3\ncn0 1 1 1 1\n");
   EXPECT_EQ(first.CurMjs, 3);
   EXPECT_EQ(first.CurMjsW, 2.0);  // captured with the first style line, which had no sizes
   EXPECT_EQ(A::w_MjsW(first), 1.0);
@@ -209,11 +203,11 @@ TEST(ReaderAttributes, TextStyles) {
 
 TEST(ReaderAttributes, FontsKeepTheirBlanks) {
   const std::u16string ms = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
-  TJGdata d = Read(u"cn\"$" + ms + u"\ncn$Arial\n");
+  TJGdata d = ReadExchangeText(u"cn\"$" + ms + u"\ncn$Arial\n");
   EXPECT_EQ(d.CurFont, ms);
   EXPECT_EQ(A::w_Font(d), u"Arial");
 
-  TJGdata empty = Read(u"cn$\ncn$Arial\ncn$Other\n");
+  TJGdata empty = ReadExchangeText(u"cn$\ncn$Arial\ncn$Other\n");
   EXPECT_EQ(empty.CurFont, u"Arial");
   EXPECT_EQ(A::w_Font(empty), u"Other");
 }
@@ -222,13 +216,13 @@ TEST(ReaderAttributes, BasePointCodes) {
   const std::pair<std::u16string, int32_t> cases[] = {
       {u"cc5", 5}, {u"cc8", 8}, {u"cc9", 0}, {u"cc", 0}, {u"ccx", 0}, {u"cc-1", 0}, {u"cc37", 3}};
   for (const auto& [line, code] : cases) {
-    TJGdata d = Read(u"cc4\n" + line);
+    TJGdata d = ReadExchangeText(u"cc4\n" + line);
     EXPECT_EQ(A::w_Mbs(d), code) << line.size();
   }
 }
 
 TEST(ReaderAttributes, FlagsSetEachBitOnce) {
-  TJGdata d = Read(u"z1\nz1\nz3\nz5\nz6\nz10\n");
+  TJGdata d = ReadExchangeText(u"z1\nz1\nz3\nz5\nz6\nz10\n");
   EXPECT_EQ(A::w_Attr(d), 1 + 4 + 16);
   A::ReadLines(d, u"ci 0 0 1\n");
   EXPECT_EQ(d.EntCirc[0].att.Attr, 21);
@@ -236,7 +230,7 @@ TEST(ReaderAttributes, FlagsSetEachBitOnce) {
 }
 
 TEST(ReaderAttributes, IndicatedPoints) {
-  TJGdata d = Read(
+  TJGdata d = ReadExchangeText(
       u"hp1ln 10 20\n"
       u"hp3 1 2\n"
       u"hp4ci 3 4\n"
@@ -263,13 +257,13 @@ TEST(ReaderAttributes, IndicatedPoints) {
   const std::pair<std::u16string, int32_t> next[] = {
       {u"hhp5ln", 5}, {u"hhp12", 12}, {u"hhp7ci", 7}, {u"hhp8ch", 8}, {u"hhp9-", 9}, {u"hhp-5", 0}, {u"hhp", 0}};
   for (const auto& [line, number] : next) {
-    TJGdata h = Read(line);
+    TJGdata h = ReadExchangeText(line);
     EXPECT_EQ(A::w_IPNo(h), number) << line.size();
   }
 }
 
 TEST(ReaderAttributes, NamesJoinTheirTokens) {
-  TJGdata d = Read(u"lg2\nlgn\nly3\nlyn  first   floor\n");
+  TJGdata d = ReadExchangeText(u"lg2\nlgn\nly3\nlyn  first   floor\n");
   EXPECT_EQ(d.LGrpName[2], u"");
   EXPECT_EQ(d.LayName[35], u" first floor");
   A::ReadLines(d, u"lgnPlan A\n");
@@ -286,7 +280,7 @@ TEST(ReaderAttributes, WhichLinesEndAPolyline) {
       {u"lgnA", false}, {u"junk", false},    {u"1 2 3", false},  {u"bz", false},
   };
   for (const auto& [line, ends] : cases) {
-    TJGdata d = Read(u"pl\n" + line);
+    TJGdata d = ReadExchangeText(u"pl\n" + line);
     EXPECT_EQ(A::w_CrvFl(d), !ends) << std::u16string_view(line).size();
   }
 }

@@ -38,7 +38,7 @@ R& Add(TJGdata& d, int32_t yn, std::vector<R>& array, int32_t& count, const TJww
 }
 
 void AddLine(TJGdata& d, double x1, double y1, double x2, double y2, int32_t crv = 0, TJwwEntAttr att = Att()) {
-  TJwwEntLine& e = Add(d, 1, d.EntLine, d.EntLineN, att);
+  TJwwEntLine& e = Add(d, kEntLine, d.EntLine, d.EntLineN, att);
   e.CrvNo = crv;
   e.x1 = x1;
   e.y1 = y1;
@@ -48,7 +48,7 @@ void AddLine(TJGdata& d, double x1, double y1, double x2, double y2, int32_t crv
 
 TJwwEntText& AddText(TJGdata& d, TJwwEntAttr att, int32_t cn, double mw, double mh, double md, int32_t cc,
                      std::u16string fo, std::u16string st) {
-  TJwwEntText& e = Add(d, 4, d.EntText, d.EntTextN, att);
+  TJwwEntText& e = Add(d, kEntText, d.EntText, d.EntTextN, att);
   e.cn = cn;
   e.mw = mw;
   e.mh = mh;
@@ -110,30 +110,30 @@ TEST(Reemit, EveryKindWithItsAttributeLines) {
   d.WidF = true;
   AddLine(d, 0, 0, 1, 0, 0, Att(1, 1, 2, 16));
   {
-    auto& c = Add(d, 2, d.EntCirc, d.EntCircN, Att(2));
+    auto& c = Add(d, kEntCircle, d.EntCirc, d.EntCircN, Att(2));
     c.cr = 1;
   }
   {
-    auto& a = Add(d, 3, d.EntArc, d.EntArcN, Att(2, 3));
+    auto& a = Add(d, kEntArc, d.EntArc, d.EntArcN, Att(2, 3));
     a.cr = 1;
     a.ea = 90;
     a.he = 1;
   }
   {
-    auto& b = Add(d, 8, d.EntBlk, d.EntBlkN, Att(9));
+    auto& b = Add(d, kEntBlock, d.EntBlk, d.EntBlkN, Att(9));
     b.nam = u"block";
   }
   AddText(d, Att(2, 3), 1, 3, 3, 0, 4, u"F", u"t");
   {
-    auto& p = Add(d, 5, d.EntPnt, d.EntPntN, Att(5, 3));
+    auto& p = Add(d, kEntPoint, d.EntPnt, d.EntPntN, Att(5, 3));
     p.px = p.py = 1;
-    auto& m = Add(d, 6, d.EntMark, d.EntMarkN, Att(5, 3));
+    auto& m = Add(d, kEntMark, d.EntMark, d.EntMarkN, Att(5, 3));
     m.px = m.py = 1;
     m.bai = 2;
     m.cod = 3;
   }
   {
-    auto& dm = Add(d, 7, d.EntDim, d.EntDimN, Att(9, 9, 9, 2, 1, 2));
+    auto& dm = Add(d, kEntDim, d.EntDim, d.EntDimN, Att(9, 9, 9, 2, 1, 2));
     dm.lin.att = Att(3, 3);
     dm.lin.x2 = 3;
     dm.lin.y2 = 4;
@@ -146,26 +146,26 @@ TEST(Reemit, EveryKindWithItsAttributeLines) {
     dm.txt.st = u"d";
   }
   {
-    auto& s2 = Add(d, 9, d.EntSld2, d.EntSld2N, Att(10, 1, 1, 0, 1, 2));
+    auto& s2 = Add(d, kEntSolid2, d.EntSld2, d.EntSld2N, Att(10, 1, 1, 0, 1, 2));
     s2.Color = 255;
     s2.x2 = s2.y2 = 1;
-    auto& s3 = Add(d, 10, d.EntSld3, d.EntSld3N, Att(10, 1, 5, 0, 1, 2));
+    auto& s3 = Add(d, kEntSolid3, d.EntSld3, d.EntSld3N, Att(10, 1, 5, 0, 1, 2));
     s3.Color = 255;
     s3.x2 = 1;
     s3.y3 = 1;
-    auto& s4 = Add(d, 11, d.EntSld4, d.EntSld4N, Att(7, 1, 5, 0, 1, 2));
+    auto& s4 = Add(d, kEntSolid4, d.EntSld4, d.EntSld4N, Att(7, 1, 5, 0, 1, 2));
     s4.x2 = 2;
     s4.x3 = s4.y3 = 2;
     s4.y4 = 2;
-    auto& sc = Add(d, 12, d.EntSldC, d.EntSldCN, Att(7, 1, 5, 0, 1, 2));
+    auto& sc = Add(d, kEntSolidC, d.EntSldC, d.EntSldCN, Att(7, 1, 5, 0, 1, 2));
     sc.cr = sc.he = 1;
     sc.fl = 100;
-    auto& se = Add(d, 13, d.EntSldE, d.EntSldEN, Att(7, 1, 1, 0, 1, 2));
+    auto& se = Add(d, kEntSolidE, d.EntSldE, d.EntSldEN, Att(7, 1, 1, 0, 1, 2));
     se.cr = se.he = 1;
-    auto& so = Add(d, 14, d.EntSldO, d.EntSldON, Att(7, 1, 5, 0, 1, 2));
+    auto& so = Add(d, kEntSolidO, d.EntSldO, d.EntSldON, Att(7, 1, 5, 0, 1, 2));
     so.cr = 2;
     so.he = so.ri = 1;
-    auto& sg = Add(d, 15, d.EntSldG, d.EntSldGN, Att(7, 1, 5, 0, 1, 2));
+    auto& sg = Add(d, kEntSolidG, d.EntSldG, d.EntSldGN, Att(7, 1, 5, 0, 1, 2));
     sg.cr = 2;
     sg.he = sg.ri = 1;
   }
@@ -211,11 +211,11 @@ TEST(Reemit, Overrides) {
     TJGdata d;
     d.WidF = true;
     AddLine(d, 0, 0, 1, 1, 0, Att(4, 2, 3));
-    auto& s = Add(d, 10, d.EntSld3, d.EntSld3N, Att(10));
+    auto& s = Add(d, kEntSolid3, d.EntSld3, d.EntSld3N, Att(10));
     s.Color = 7;
     s.x2 = 1;
     s.y3 = 1;
-    Add(d, 5, d.EntPnt, d.EntPntN, Att(2));
+    Add(d, kEntPoint, d.EntPnt, d.EntPntN, Att(2));
     EXPECT_EQ(EntAll(d, -1, -1, 10, 6, 9, -1, -1, 255),
               (Lines{u"lg0", u"ly0", u"lc10", u"lt6", u"lw9", u"0 0 1 1", u"lc10 255", u"sl 0 0 1 0 0 1", u"pn10",
                      u"pt 0 0"}));
@@ -240,7 +240,7 @@ TEST(Reemit, Overrides) {
   {
     // A solid stored under another colour than 10 writes that colour; a3 other than 10 overrides it.
     TJGdata d;
-    auto& s = Add(d, 9, d.EntSld2, d.EntSld2N, Att(3));
+    auto& s = Add(d, kEntSolid2, d.EntSld2, d.EntSld2N, Att(3));
     s.Color = 99;
     s.x2 = 1;
     EXPECT_EQ(EntAll(d), (Lines{u"lg0", u"ly0", u"lc3", u"sl 0 0 1 0"}));
@@ -255,11 +255,11 @@ TEST(Reemit, Overrides) {
 TEST(Reemit, EntriesThatNameNoRecordAreSkipped) {
   const auto fill = [](TJGdata& d) {
     AddLine(d, 0, 0, 1, 1);
-    d.SetEntNo(0, 0);
-    d.SetEntNo(16, 0);
-    d.SetEntNo(1, 5);  // beyond EntLineN
-    d.SetEntNo(2, 0);  // no circle stored
-    d.SetEntNo(1, -1);
+    d.SetEntNo(kEntNone, 0);
+    d.SetEntNo(kEntSolidG + 1, 0);  // a code past the last kind
+    d.SetEntNo(kEntLine, 5);  // beyond EntLineN
+    d.SetEntNo(kEntCircle, 0);  // no circle stored
+    d.SetEntNo(kEntLine, -1);
     AddLine(d, 1, 1, 2, 2);
   };
   const Lines expected = {u"lg0", u"ly0", u"lc1", u"lt1", u"0 0 1 1", u"1 1 2 2"};
@@ -276,30 +276,30 @@ TEST(Reemit, EntriesThatNameNoRecordAreSkipped) {
 TEST(Reemit, EntryAttrIsTheAttributeOfTheRecordTheEntryNames) {
   TJGdata d;
   const auto on = [](int32_t yn) { return Att(1, 1, 0, 0, 0, yn); };
-  AddLine(d, 0, 0, 1, 1, 0, on(1));
-  Add(d, 2, d.EntCirc, d.EntCircN, on(2));
-  Add(d, 3, d.EntArc, d.EntArcN, on(3));
-  Add(d, 4, d.EntText, d.EntTextN, on(4));
-  Add(d, 5, d.EntPnt, d.EntPntN, on(5));
-  Add(d, 6, d.EntMark, d.EntMarkN, on(6));
-  Add(d, 7, d.EntDim, d.EntDimN, on(7));
-  Add(d, 8, d.EntBlk, d.EntBlkN, on(8));
-  Add(d, 9, d.EntSld2, d.EntSld2N, on(9));
-  Add(d, 10, d.EntSld3, d.EntSld3N, on(10));
-  Add(d, 11, d.EntSld4, d.EntSld4N, on(11));
-  Add(d, 12, d.EntSldC, d.EntSldCN, on(12));
-  Add(d, 13, d.EntSldE, d.EntSldEN, on(13));
-  Add(d, 14, d.EntSldO, d.EntSldON, on(14));
-  Add(d, 15, d.EntSldG, d.EntSldGN, on(15));
+  AddLine(d, 0, 0, 1, 1, 0, on(kEntLine));
+  Add(d, kEntCircle, d.EntCirc, d.EntCircN, on(kEntCircle));
+  Add(d, kEntArc, d.EntArc, d.EntArcN, on(kEntArc));
+  Add(d, kEntText, d.EntText, d.EntTextN, on(kEntText));
+  Add(d, kEntPoint, d.EntPnt, d.EntPntN, on(kEntPoint));
+  Add(d, kEntMark, d.EntMark, d.EntMarkN, on(kEntMark));
+  Add(d, kEntDim, d.EntDim, d.EntDimN, on(kEntDim));
+  Add(d, kEntBlock, d.EntBlk, d.EntBlkN, on(kEntBlock));
+  Add(d, kEntSolid2, d.EntSld2, d.EntSld2N, on(kEntSolid2));
+  Add(d, kEntSolid3, d.EntSld3, d.EntSld3N, on(kEntSolid3));
+  Add(d, kEntSolid4, d.EntSld4, d.EntSld4N, on(kEntSolid4));
+  Add(d, kEntSolidC, d.EntSldC, d.EntSldCN, on(kEntSolidC));
+  Add(d, kEntSolidE, d.EntSldE, d.EntSldEN, on(kEntSolidE));
+  Add(d, kEntSolidO, d.EntSldO, d.EntSldON, on(kEntSolidO));
+  Add(d, kEntSolidG, d.EntSldG, d.EntSldGN, on(kEntSolidG));
   for (int32_t k = 0; k < 15; ++k) {
     const TJwwEntAttr* att = d.EntryAttr(k);
     ASSERT_NE(att, nullptr) << "entry " << k;
     EXPECT_EQ(att->Lay, k + 1) << "entry " << k;
   }
-  d.SetEntNo(0, 0);
-  d.SetEntNo(16, 0);
-  d.SetEntNo(1, 1);  // beyond EntLineN
-  d.SetEntNo(1, -1);
+  d.SetEntNo(kEntNone, 0);
+  d.SetEntNo(kEntSolidG + 1, 0);  // a code past the last kind
+  d.SetEntNo(kEntLine, 1);  // beyond EntLineN
+  d.SetEntNo(kEntLine, -1);
   for (int32_t k = 15; k < 19; ++k) EXPECT_EQ(d.EntryAttr(k), nullptr) << "entry " << k;
   EXPECT_EQ(d.EntryAttr(-1), nullptr);
   EXPECT_EQ(d.EntryAttr(d.EntN), nullptr);
@@ -364,7 +364,7 @@ TEST(ReemitGrouped, LinesOfACurveGoOutTogetherAfterTheRest) {
     // degenerate member leaves only its gap.
     TJGdata d;
     AddLine(d, 1, 0, 1, 1, 1);
-    auto& c = Add(d, 2, d.EntCirc, d.EntCircN, Att());
+    auto& c = Add(d, kEntCircle, d.EntCirc, d.EntCircN, Att());
     c.cr = 1;
     AddLine(d, 5, 5, 5, 5, 1);
     AddLine(d, 2, 0, 2, 1, 1, Att(2));
@@ -456,7 +456,7 @@ void AddMixedSelection(TJGdata& d, int entities) {
         AddLine(d, x, y, x, y, 0, att);  // degenerate: its flags are taken back
         break;
       case 2: {
-        auto& c = Add(d, 2, d.EntCirc, d.EntCircN, att);
+        auto& c = Add(d, kEntCircle, d.EntCirc, d.EntCircN, att);
         c.cx = x;
         c.cr = 1 + next(3);
         break;
@@ -466,7 +466,7 @@ void AddMixedSelection(TJGdata& d, int entities) {
                 u"\u901A\u308A\u82AF " + std::u16string(1, static_cast<char16_t>(u'A' + next(26))));
         break;
       case 4: {
-        auto& dm = Add(d, 7, d.EntDim, d.EntDimN, att);
+        auto& dm = Add(d, kEntDim, d.EntDim, d.EntDimN, att);
         dm.lin.att = att;
         dm.lin.x1 = x;
         dm.lin.x2 = x + 3;
@@ -478,7 +478,7 @@ void AddMixedSelection(TJGdata& d, int entities) {
         break;
       }
       default: {
-        auto& p = Add(d, 5, d.EntPnt, d.EntPntN, att);
+        auto& p = Add(d, kEntPoint, d.EntPnt, d.EntPntN, att);
         p.px = x;
         p.py = y;
         break;
@@ -575,8 +575,7 @@ TEST(Reemit, EveryStoredTextGoesBackBlankOrWithoutDirection) {
     std::u16string file = u"hq\nlg0\nly0\n#\ncn0 4 4 0.5 1\n";
     for (std::u16string_view s : texts)
       file += std::u16string(direction ? u"ch 1 2 8.5 0 \"" : u"ch 1 2 0 0 \"") + std::u16string(s) + u"\n";
-    TJGdata d;
-    T::ReadLines(d, file);
+    TJGdata d = ReadExchangeText(file);
     ASSERT_EQ(d.EntTextN, 5);
     const Lines out = EntAll(d);
     Lines written;

@@ -89,8 +89,7 @@ class RoundTrip : public ::testing::Test {
   // Reads header + text, writes the selection back as the tool does, and reads the saved file again
   // after the same header.
   void Check(const std::u16string& text, bool mojiCode, bool grouped) {
-    TJGdata first;
-    T::ReadLines(first, kHeader + text);
+    TJGdata first = ReadExchangeText(kHeader + text);
     first.MojiCode = mojiCode;
     first.S_Init();
     first.SendMem(u"hd");
@@ -102,8 +101,7 @@ class RoundTrip : public ::testing::Test {
     const std::u16string fn = Path("JWC_TEMP.TXT");
     ASSERT_TRUE(first.SaveTempFile(fn));
 
-    TJGdata second;
-    T::ReadLines(second, kHeader);
+    TJGdata second = ReadExchangeText(kHeader);
     platform::TextEncoding used{};
     ASSERT_TRUE(platform::ForEachFileLine(fn, used, [&](std::u16string_view line) { T::ReadTempLine(second, line); }));
     EXPECT_EQ(used, mojiCode ? platform::TextEncoding::Utf8 : platform::TextEncoding::Ansi);
@@ -117,8 +115,7 @@ class RoundTrip : public ::testing::Test {
 }  // namespace
 
 TEST_F(RoundTrip, EveryKindComesBackUnchanged) {
-  TJGdata d;
-  T::ReadLines(d, kHeader + kSelection);
+  TJGdata d = ReadExchangeText(kHeader + kSelection);
   const int32_t counts[] = {d.EntLineN, d.EntCircN, d.EntArcN,  d.EntTextN, d.EntPntN,  d.EntMarkN,
                             d.EntDimN,  d.EntSld2N, d.EntSld3N, d.EntSld4N, d.EntSldCN, d.EntSldEN,
                             d.EntSldON, d.EntSldGN, d.EntN};
@@ -135,8 +132,7 @@ TEST_F(RoundTrip, PolylinesComeBackAsTheSameCurves) {
       u"pl\n0 0 1 0\n1 0 1 1\n#\n"
       u"lc4\npl\n5 5 6 6\n#\n";
   Check(text, true, true);
-  TJGdata d;
-  T::ReadLines(d, text);
+  TJGdata d = ReadExchangeText(text);
   ASSERT_EQ(d.EntLineN, 4);
   EXPECT_EQ(d.EntLine[0].CrvNo, 0);
   EXPECT_EQ(d.EntLine[1].CrvNo, 1);

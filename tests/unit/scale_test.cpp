@@ -17,6 +17,7 @@
 #endif
 
 #include "flip/flip.h"
+#include "flip/job.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/internal.h"
 #include "exchange/reader.h"
@@ -79,7 +80,7 @@ double GrowthRatio(int32_t n, const std::function<void(int32_t)>& make) {
 void FillCurves(TJGdata& d, int32_t curves) {
   for (int32_t half = 0; half < 2; ++half) {
     for (int32_t c = 1; c <= curves; ++c) {
-      d.SetEntNo(1, d.EntLineN);
+      d.SetEntNo(kEntLine, d.EntLineN);
       TJwwEntLine& l = detail::AppendEntry(d.EntLine, d.EntLineN);
       l.att.Col = 1 + c % 9;
       l.CrvNo = c;
@@ -111,8 +112,8 @@ void WholeJob(const std::string& file) {
   TJGdata d;
   ExchangeReader::ReadBytes(d, file);
   d.S_Init();
-  FlipAllTexts(d, 2);
-  EmitFlippedSelection(d);
+  FlipAllTexts(d, kFlipBoth);
+  EmitSelection(d);
   std::string out;
   platform::EncodeLines(d.t_Mem.View(static_cast<std::size_t>(d.t_MemN)), platform::SaveEncoding::Utf8Bom, out);
   ASSERT_GT(out.size(), 3u);

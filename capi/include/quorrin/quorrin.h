@@ -84,8 +84,9 @@ typedef struct qr_doc qr_doc;
 
 /* Reads an exchange file. On success *doc is a new handle. On failure *doc is still a handle (or
  * NULL when no memory was left for one) holding the error; close it either way. A missing or
- * unreadable file is QR_IOERR. The reader takes any content: a line it does not know is not an
- * error (the host's own reader skips such lines too). */
+ * unreadable file is QR_IOERR; a selection too large for the memory left is QR_NOMEM. Either way the
+ * handle holds no entity of the file. The reader takes any content: a line it does not know is not
+ * an error (the host's own reader skips such lines too). */
 QR_API int QR_CALL qr_open_file(const char* path, qr_doc** doc);
 /* Reads an exchange file's bytes from memory, as qr_open_file reads a file. */
 QR_API int QR_CALL qr_open_buffer(const void* data, size_t size, qr_doc** doc);
