@@ -48,8 +48,10 @@ TEXT_KINDS = ("ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2")
 
 _FLIPS = {"lr": 0, "ud": 1, "both": 2}
 _RULES = {"model": 0, "host": 1}
-_ENCODINGS = {_n.ENC_UTF8: "utf-8", _n.ENC_UTF16LE: "utf-16-le", _n.ENC_UTF16BE: "utf-16-be", _n.ENC_ANSI: "cp932"}
-_WRITE_FLAGS = {None: _n.WRITE_DEFAULT, "utf-8": _n.WRITE_UTF8, "cp932": _n.WRITE_ANSI}
+_ENCODINGS = {_n.ENC_UTF8: "utf-8", _n.ENC_UTF16LE: "utf-16-le", _n.ENC_UTF16BE: "utf-16-be", _n.ENC_ANSI: "cp932",
+              _n.ENC_UTF8_NOBOM: "utf-8-nobom"}
+_WRITE_FLAGS = {None: _n.WRITE_DEFAULT, "utf-8": _n.WRITE_UTF8, "cp932": _n.WRITE_ANSI, "utf-8-nobom": _n.WRITE_UTF8_NOBOM}
+_ERROR_ENCODINGS = {"utf-8": _n.ENC_UTF8, "utf-8-nobom": _n.ENC_UTF8_NOBOM}
 
 
 class QuorrinError(Exception):
@@ -405,7 +407,8 @@ class Document:
     # header
     @property
     def encoding(self) -> str:
-        """How the file was decoded: "utf-8", "utf-16-le", "utf-16-be" or "cp932"."""
+        """How the file was decoded: "utf-8" (after its mark), "utf-8-nobom" (UTF-8 without a mark),
+        "utf-16-le", "utf-16-be" or "cp932"."""
         return _ENCODINGS[_n.lib.qr_encoding(self._handle())]
 
     @property
@@ -649,8 +652,8 @@ class Document:
     def write(self, path: PathLike, notice: Optional[str] = None, encoding: Optional[str] = None) -> None:
         """Replaces the file at ``path`` atomically with what the host reads back: "hd", every entity
         not deleted and not on a protected layer, and the notice ("h#", shown at the drawing's upper
-        left) when given. UTF-8 files stay UTF-8, all others are written in CP932 (``encoding``
-        "utf-8" or "cp932" forces one)."""
+        left) when given. UTF-8 files stay UTF-8, with their mark or without as they came, all others
+        are written in CP932 (``encoding`` "utf-8", "utf-8-nobom" or "cp932" forces one)."""
         self._notice(notice)
         try:
             self._check(_n.lib.qr_write_file(self._h, _path(path), _WRITE_FLAGS[encoding]))
@@ -674,7 +677,8 @@ def _open(fn, *args) -> Document:
 
 
 def read(path: PathLike) -> Document:
-    """Reads an exchange file (UTF-8 with its mark, UTF-16 with its mark, else CP932)."""
+    """Reads an exchange file (UTF-8 or UTF-16 with its mark; without one UTF-8 when the bytes are
+    UTF-8 throughout, else CP932)."""
     return _open(_n.lib.qr_open_file, _path(path))
 
 
@@ -690,7 +694,7 @@ def new() -> Document:
 
 def write_error(path: PathLike, message: str, encoding: str = "cp932") -> None:
     """Replaces the file with "he" + message: the host shows it as an error and keeps the drawing."""
-    rc = _n.lib.qr_write_error(_path(path), _utf8(message), _n.ENC_UTF8 if encoding == "utf-8" else _n.ENC_ANSI)
+    rc = _n.lib.qr_write_error(_path(path), _utf8(message), _ERROR_ENCODINGS.get(encoding, _n.ENC_ANSI))
     if rc != _n.OK:
         raise QuorrinError(rc, f"cannot write {os.fspath(path)!r}")
 

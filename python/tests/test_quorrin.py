@@ -48,6 +48,24 @@ class FlipAndWrite(unittest.TestCase):
             self.assertEqual(target.read_bytes(), expected_bytes("enc_cp932", "lr") + "h#完了\r\n".encode("cp932"))
             self.assertEqual(os.listdir(tmp), ["JWC_TEMP.TXT"])
 
+    def test_utf8_without_a_mark_comes_back_without_one(self):
+        # As the host writes a transform's file for a batch file saved in UTF-8.
+        data = (GOLDEN / "enc_utf8_nobom.txt").read_bytes()
+        for encoding, start in ((None, b"hd"), ("utf-8", b"\xef\xbb\xbfhd"), ("cp932", b"hd")):
+            with self.subTest(encoding=encoding), quorrin.read_bytes(data) as doc:
+                self.assertEqual((doc.encoding, doc.header.utf8), ("utf-8-nobom", True))
+                doc.flip("lr")
+                out = doc.to_bytes(encoding=encoding)
+                self.assertTrue(out.startswith(start), out[:8])
+                if encoding is None:
+                    self.assertEqual(out, expected_bytes("enc_utf8_nobom", "lr"))
+        with quorrin.read(GOLDEN / "enc_cp932.txt") as doc:
+            self.assertEqual(doc.to_bytes(encoding="utf-8-nobom").decode("utf-8").split("\r\n")[-2][-4:], "寝室ｶﾀ")
+        with tempfile.TemporaryDirectory() as tmp:
+            target = Path(tmp) / "JWC_TEMP.TXT"
+            quorrin.write_error(target, "文字がありません", encoding="utf-8-nobom")
+            self.assertEqual(target.read_bytes(), "he文字がありません\r\n".encode("utf-8"))
+
 
 class Entities(unittest.TestCase):
     def test_every_kind_is_typed(self):
