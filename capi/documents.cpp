@@ -15,6 +15,7 @@ namespace {
 int ReadDone(qr_doc* doc, quorrin::platform::TextEncoding used) {
   switch (used) {
     case quorrin::platform::TextEncoding::Utf8: doc->encoding = QR_ENC_UTF8; break;
+    case quorrin::platform::TextEncoding::Utf8NoBom: doc->encoding = QR_ENC_UTF8_NOBOM; break;
     case quorrin::platform::TextEncoding::Utf16LE: doc->encoding = QR_ENC_UTF16LE; break;
     case quorrin::platform::TextEncoding::Utf16BE: doc->encoding = QR_ENC_UTF16BE; break;
     default: doc->encoding = QR_ENC_ANSI; break;
@@ -107,7 +108,7 @@ int qr_open_file(const char* path, qr_doc** out) {
       return Fail(doc, QR_IOERR, std::string("cannot read '") + path + "': no such file");
     quorrin::ExchangeReader reader(doc->jg);
     auto used = quorrin::platform::TextEncoding::Ansi;
-    doc->jg.MojiCode = false;
+    quorrin::NoteFileEncoding(doc->jg, used);
     bool first = true;
     const auto onLine = [&](std::u16string_view line) {
       if (first) doc->from_host = line == u"hq";
@@ -119,7 +120,7 @@ int qr_open_file(const char* path, qr_doc** out) {
       Discard(doc->jg);
       return Fail(doc, QR_IOERR, std::string("cannot read '") + path + "'");
     }
-    doc->jg.MojiCode = used == quorrin::platform::TextEncoding::Utf8;
+    quorrin::NoteFileEncoding(doc->jg, used);
     return ReadDone(doc, used);
   });
 }

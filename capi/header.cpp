@@ -18,7 +18,11 @@ int qr_header_get(qr_doc* doc, qr_header* out) {
     const TJGdata& jg = doc->jg;
     *out = qr_header{};
     out->bz = jg.Zusun ? 1 : 0;
-    out->utf8 = quorrin::SaveEncodingOf(jg) != quorrin::platform::SaveEncoding::Ansi ? 1 : 0;
+    switch (quorrin::SaveEncodingOf(jg)) {
+      case quorrin::platform::SaveEncoding::Utf8Bom: out->utf8 = QR_UTF8_BOM; break;
+      case quorrin::platform::SaveEncoding::Utf8NoBom: out->utf8 = QR_UTF8_NOBOM; break;
+      case quorrin::platform::SaveEncoding::Ansi: out->utf8 = 0; break;
+    }
     out->axis_angle = jg.Jikukaku;
     for (int k = 0; k < 16; ++k) out->scales[k] = jg.LGrpScale[static_cast<std::size_t>(k)];
     out->paper_width = jg.ZumenXsize;

@@ -15,6 +15,7 @@ namespace {
 
 quorrin::platform::SaveEncoding EncodingFor(const qr_doc* doc, int flags) {
   if (flags & QR_WRITE_UTF8) return quorrin::platform::SaveEncoding::Utf8Bom;
+  if (flags & QR_WRITE_UTF8_NOBOM) return quorrin::platform::SaveEncoding::Utf8NoBom;
   if (flags & QR_WRITE_ANSI) return quorrin::platform::SaveEncoding::Ansi;
   return quorrin::SaveEncodingOf(doc->jg);
 }
@@ -79,10 +80,11 @@ int qr_write_buffer(qr_doc* doc, int flags, const char** data, size_t* size) {
 
 int qr_write_error(const char* path, const char* utf8, int encoding) {
   if (path == nullptr || utf8 == nullptr) return QR_MISUSE;
-  if (encoding != QR_ENC_UTF8 && encoding != QR_ENC_ANSI) return QR_RANGE;
+  if (encoding != QR_ENC_UTF8 && encoding != QR_ENC_UTF8_NOBOM && encoding != QR_ENC_ANSI) return QR_RANGE;
   try {
-    const auto enc = encoding == QR_ENC_UTF8 ? quorrin::platform::SaveEncoding::Utf8Bom
-                                             : quorrin::platform::SaveEncoding::Ansi;
+    const auto enc = encoding == QR_ENC_UTF8         ? quorrin::platform::SaveEncoding::Utf8Bom
+                     : encoding == QR_ENC_UTF8_NOBOM ? quorrin::platform::SaveEncoding::Utf8NoBom
+                                                     : quorrin::platform::SaveEncoding::Ansi;
     return Answered(quorrin::AnswerError(JobTarget::File(quorrin::platform::FromUtf8(path)),
                                          quorrin::platform::FromUtf8(utf8), enc));
   } catch (const std::bad_alloc&) {

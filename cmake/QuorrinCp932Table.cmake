@@ -16,6 +16,9 @@ function(quorrin_cp932_table target)
     DEPENDS quorrin_make_cp932_table
     COMMENT "Making the CP932 tables from iconv"
     VERBATIM)
-  target_sources(${target} PRIVATE ${dir}/platform/cp932_table.inc)
-  target_include_directories(${target} PRIVATE $<BUILD_INTERFACE:${dir}>)
+  quorrin_layer_variants(libs ${target})
+  foreach(lib IN LISTS libs)
+    target_sources(${lib} PRIVATE ${dir}/platform/cp932_table.inc)
+    target_include_directories(${lib} PRIVATE $<BUILD_INTERFACE:${dir}>)
+  endforeach()
 endfunction()

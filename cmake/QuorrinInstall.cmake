@@ -1,6 +1,8 @@
 include(CMakePackageConfigHelpers)
 
-install(TARGETS quorrin_exchange EXPORT QuorrinTargets
+# Quorrin::exchange with the layers under it, which its users link too (Quorrin::util,
+# Quorrin::platform).
+install(TARGETS quorrin_platform quorrin_util quorrin_exchange EXPORT QuorrinTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES util/MyFunc.h util/correct_math.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorrin/util)

@@ -392,7 +392,8 @@ class TJGdata {
 
  public:
   // Header values.
-  bool MojiCode = false;         // the file was read as UTF-8 with its mark; written back so
+  bool MojiCode = false;         // the file was read as UTF-8 (with or without its mark); written back so
+  bool MojiBom = true;           // with MojiCode: the file began with the mark EF BB BF, and the answer does
   double Jikukaku = 0;           // "hk"
   std::u16string ZumenFile;      // "file="
   std::array<double, 16> LGrpScale{};  // "hs", per layer group
@@ -463,6 +464,10 @@ class TJGdata {
   int32_t aSCol = 0;
 };
 
+// Records in d how its file was decoded: MojiCode for UTF-8 with or without its mark, MojiBom for
+// the mark.
+void NoteFileEncoding(TJGdata& d, platform::TextEncoding used);
+
 // Re-emission written out while it is made, for a caller that writes the selection to a file and
 // would otherwise hold the whole output beside the records: while an OutputDrain lives, S_EntAll and
 // S_EntAllp hand the command buffer to `take` between two entities whenever it holds `lines` lines or
@@ -507,12 +512,13 @@ class OutputSkip {
   const OutputSkip* outer_;
 };
 
-// The encoding the host's answer to this container is written in: UTF-8 with its mark when the
-// exchange file came so (MojiCode), else the ANSI code page. The one place that decides it.
+// The encoding the host's answer to this container is written in: UTF-8 when the exchange file came
+// so (MojiCode), with its mark exactly when the file had one (MojiBom), else the ANSI code page (a
+// file read as UTF-16 too). The one place that decides it.
 platform::SaveEncoding SaveEncodingOf(const TJGdata& d);
 
 // Encodes an answer for the host and hands its bytes to put piece by piece: every line followed by
-// CR LF, in enc (UTF-8 with its mark first), or, when there are no lines, the single line "hq",
+// CR LF, in enc (UTF-8 with its mark first where enc has one), or, when there are no lines, the single line "hq",
 // which leaves the host's drawing as it was. False when put fails or a character has no form in the
 // ANSI code page; *unrepresentable (when given) then tells which. SaveTempFile writes through it.
 bool EncodeAnswer(const platform::Utf8Lines& lines, platform::SaveEncoding enc, const platform::PieceWriter& put,

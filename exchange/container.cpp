@@ -18,6 +18,7 @@ void TJGdata::DataInit() {
   w_DimFl = false;
 
   MojiCode = false;
+  MojiBom = true;
   Jikukaku = 0.0;
   ZumenFile.clear();
   LGrpScale.fill(1.0);

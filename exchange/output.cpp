@@ -86,7 +86,8 @@ bool TJGdata::Skipped(int32_t i) const {
 }
 
 platform::SaveEncoding SaveEncodingOf(const TJGdata& d) {
-  return d.MojiCode ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Ansi;
+  if (!d.MojiCode) return platform::SaveEncoding::Ansi;
+  return d.MojiBom ? platform::SaveEncoding::Utf8Bom : platform::SaveEncoding::Utf8NoBom;
 }
 
 bool EncodeAnswer(const platform::Utf8Lines& lines, platform::SaveEncoding enc, const platform::PieceWriter& put,

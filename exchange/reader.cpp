@@ -94,8 +94,13 @@ T* LayerEntry(std::vector<T>& table, int32_t lgrp, int32_t lay) {
 
 }  // namespace
 
+void NoteFileEncoding(TJGdata& d, platform::TextEncoding used) {
+  d.MojiCode = used == platform::TextEncoding::Utf8 || used == platform::TextEncoding::Utf8NoBom;
+  d.MojiBom = used != platform::TextEncoding::Utf8NoBom;
+}
+
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
-  MojiCode = false;
+  NoteFileEncoding(*this, platform::TextEncoding::Ansi);
   if (!FileThere(fn)) return false;
   ExchangeReader reader(*this);
   platform::TextEncoding used = platform::TextEncoding::Ansi;
@@ -125,7 +130,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
     return false;
   }
   // No line reads MojiCode, so setting it once the lines are in is the same as setting it first.
-  MojiCode = used == platform::TextEncoding::Utf8;
+  NoteFileEncoding(*this, used);
   return true;
 }
 
@@ -133,10 +138,10 @@ void TJGdata::ReadTempLine(std::u16string_view s) { ExchangeReader(*this).Line(s
 
 platform::TextEncoding ExchangeReader::ReadBytes(TJGdata& d, std::string_view bytes) {
   ExchangeReader reader(d);
-  d.MojiCode = false;
+  NoteFileEncoding(d, platform::TextEncoding::Ansi);
   const platform::TextEncoding used =
       platform::DecodeLines(bytes, [&reader](std::u16string_view line) { reader.Line(line); });
-  d.MojiCode = used == platform::TextEncoding::Utf8;
+  NoteFileEncoding(d, used);
   return used;
 }
 

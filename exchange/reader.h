@@ -28,8 +28,9 @@ class ExchangeReader {
   // Parses one line of the exchange file and updates the container.
   void Line(std::u16string_view s);
 
-  // Decodes a whole exchange file's bytes (byte-order mark, else the ANSI code page) and parses every
-  // line into d; sets MojiCode exactly for UTF-8 with its mark. Returns the encoding used.
+  // Decodes a whole exchange file's bytes (byte-order mark; without one UTF-8 or the ANSI code page)
+  // and parses every line into d; sets MojiCode and MojiBom as NoteFileEncoding does. Returns the
+  // encoding used.
   static platform::TextEncoding ReadBytes(TJGdata& d, std::string_view bytes);
 
   // Cuts s into tokens; afterwards Count() and Token() describe them until the next call.

@@ -81,6 +81,18 @@ bool WriteAll(HANDLE h, const char* data, std::size_t size, detail::IoBudget& bu
   return !cut;
 }
 
+// A single byte the strict conversion refuses may still be a character of the code page: CP932 maps
+// 0x80 to U+0080 and 0xA0 and 0xFD to 0xFF to U+F8F0 to U+F8F3, which the conversion gives without
+// MB_ERR_INVALID_CHARS (and Wine refuses with it). Such a byte is taken when its character converts
+// back to that byte exactly; a byte the code page lacks becomes the default character, which does not.
+int LenientSingleByte(UINT cp, const char* byte, wchar_t* unit) {
+  if (MultiByteToWideChar(cp, 0, byte, 1, unit, 1) != 1) return 0;
+  char back[4];
+  BOOL usedDefault = FALSE;
+  const int n = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, unit, 1, back, sizeof back, nullptr, &usedDefault);
+  return n == 1 && !usedDefault && back[0] == *byte ? 1 : 0;
+}
+
 // Character by character, for input that the whole-buffer call refused: each character that the
 // code page knows is kept, each one it does not becomes U+FFFD.
 void AppendAnsiSlowly(UINT cp, std::string_view bytes, std::u16string& out) {
@@ -97,7 +109,8 @@ void AppendAnsiSlowly(UINT cp, std::string_view bytes, std::u16string& out) {
     const bool pair = IsDBCSLeadByteEx(cp, lead) && i + 1 < bytes.size();
     const int length = pair ? 2 : 1;
     wchar_t units[2];
-    const int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data() + i, length, units, 2);
+    int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data() + i, length, units, 2);
+    if (n <= 0 && !pair) n = LenientSingleByte(cp, bytes.data() + i, units);
     if (n > 0) {
       out.append(reinterpret_cast<const char16_t*>(units), static_cast<std::size_t>(n));
       i += static_cast<std::size_t>(length);

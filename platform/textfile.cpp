@@ -1,5 +1,5 @@
-// The text-file string list: whole-file decoding by byte-order mark, line splitting, and encoding of
-// lines with CR LF for an atomic save. Decoding works in chunks that end just after a line break, so
+// The text-file string list: whole-file decoding by byte-order mark (or, without one, by whether the
+// bytes are UTF-8), line splitting, and encoding of lines with CR LF for an atomic save. Decoding works in chunks that end just after a line break, so
 // one reused buffer holds a chunk's text and no chunk boundary cuts a character or a CR LF pair.
 #include "platform/textfile.h"
 
@@ -29,6 +29,18 @@ constexpr std::size_t kStageUnits = std::size_t{1} << 15;
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// The index of the first byte beyond ASCII at or after from, or the size; eight bytes per test.
+std::size_t FirstBeyondAscii(std::string_view bytes, std::size_t from) {
+  std::size_t i = from;
+  for (; bytes.size() - i >= 8; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
 
 // Hands every line of text to onLine. The text ends just after a break, or at the end of the
 // file, so a final break yields no empty line and a last line without a break still counts.
@@ -126,6 +138,8 @@ void AppendWithoutLoneSurrogates(std::string_view line, std::string& out) {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
+bool IsUtf8(SaveEncoding enc) { return enc != SaveEncoding::Ansi; }
+
 enum class Encoded { Ok, Unrepresentable, NotWritten };
 
 // Appends the lines, each followed by CR LF, to `stage` in the encoding (the UTF-8 mark is the
@@ -134,7 +148,7 @@ enum class Encoded { Ok, Unrepresentable, NotWritten };
 template <class Flush>
 Encoded AppendLines(const Utf8Lines& lines, SaveEncoding enc, std::string& stage, std::u16string& units,
                     std::size_t piece, Flush&& flush) {
-  if (enc == SaveEncoding::Utf8Bom) {
+  if (IsUtf8(enc)) {
     for (std::size_t i = 0; i < lines.count; ++i) {
       const std::string_view line(lines.text + lines.start[i], lines.length[i]);
       if (lines.surrogates) {
@@ -203,31 +217,27 @@ struct GatheredLines {
 LineDecoder::LineDecoder(std::function<void(std::u16string_view)> onLine) : onLine_(std::move(onLine)) {}
 
 void LineDecoder::Feed(std::string_view piece) {
-  // The bytes carried over hold no line break, but for a last unit held back.
-  std::size_t seen = carry_.size();
-  if (!known_) {
-    carry_.append(piece);
-    if (carry_.size() < 3) return;
-    Detect();
-    piece = {};
-    seen = 0;
+  if (known_) {
+    Take(piece);
+    return;
   }
-  std::string_view data = piece;
-  if (!carry_.empty()) {
-    carry_.append(piece);
-    data = carry_;
-  }
-  const std::size_t cut = CutAfterLastBreak(data, seen);
-  Decode(data.substr(0, cut), false);
-  if (data.data() == carry_.data()) {
-    carry_.erase(0, cut);
-  } else {
-    carry_.assign(data.substr(cut));
-  }
+  carry_.append(piece);
+  if (carry_.size() < 3) return;
+  Detect();
+  std::string first;
+  first.swap(carry_);
+  Take(first);
 }
 
 TextEncoding LineDecoder::Finish() {
-  if (!known_) Detect();
+  if (!known_) {
+    Detect();
+    std::string first;
+    first.swap(carry_);
+    Take(first);
+  }
+  // Ending inside a character is a fault UTF-8 cannot have; the code page reads every byte.
+  if (guess_ == Guess::Checking) Decide(check_.Complete() ? TextEncoding::Utf8NoBom : TextEncoding::Ansi);
   Decode(carry_, true);
   carry_.clear();
   return encoding_;
@@ -245,9 +255,84 @@ void LineDecoder::Detect() {
   } else if (startsWith("\xFE\xFF")) {
     encoding_ = TextEncoding::Utf16BE;
     mark = 2;
+  } else {
+    guess_ = Guess::Ascii;
   }
   carry_.erase(0, mark);
   known_ = true;
+}
+
+// Decodes what the piece completes. Without a mark, ASCII reads the same in UTF-8 and in the code
+// page, so until the first byte beyond it the lines go out as they come; the line that holds that
+// byte and everything after it wait in held_ until the encoding is known.
+void LineDecoder::Take(std::string_view piece) {
+  if (guess_ == Guess::Checking) {
+    Hold(piece, 0);
+    return;
+  }
+  // The bytes carried over hold no line break, but for a last unit held back.
+  const std::size_t seen = carry_.size();
+  std::string_view data = piece;
+  if (!carry_.empty()) {
+    carry_.append(piece);
+    data = carry_;
+  }
+  if (guess_ == Guess::Ascii) {
+    const std::size_t high = FirstBeyondAscii(data, seen);
+    if (high < data.size()) {
+      std::size_t lineStart = high;
+      while (lineStart > 0 && !IsBreak(static_cast<char16_t>(static_cast<unsigned char>(data[lineStart - 1])))) --lineStart;
+      Decode(data.substr(0, lineStart), false);
+      guess_ = Guess::Checking;
+      if (data.data() != carry_.data()) {
+        Hold(data.substr(lineStart), high - lineStart);  // carry_ is empty
+      } else {
+        const std::string rest(data.substr(lineStart));  // Hold may decode, which needs carry_ empty
+        carry_.clear();
+        Hold(rest, high - lineStart);
+      }
+      return;
+    }
+  }
+  const std::size_t cut = CutAfterLastBreak(data, seen);
+  Decode(data.substr(0, cut), false);
+  if (data.data() == carry_.data()) {
+    carry_.erase(0, cut);
+  } else {
+    carry_.assign(data.substr(cut));
+  }
+}
+
+// Keeps the bytes for later and checks them from checkFrom on; the first byte UTF-8 cannot have
+// decides for the code page.
+void LineDecoder::Hold(std::string_view bytes, std::size_t checkFrom) {
+  // The bytes go into blocks that double up to 4 MiB: a small file holds little, and a large one's
+  // blocks are large enough to go back to the system as each is decoded (smaller ones would stay in
+  // the heap beside the records).
+  constexpr std::size_t kLargest = std::size_t{1} << 22, kSmallest = std::size_t{1} << 16;
+  const std::size_t room = held_.empty() ? 0 : held_.back().capacity() - held_.back().size();
+  if (held_.empty() || bytes.size() > room) {
+    const std::size_t last = held_.empty() ? 0 : held_.back().capacity();
+    held_.emplace_back();
+    held_.back().reserve(std::max(bytes.size(), std::min(kLargest, std::max(kSmallest, 2 * last))));
+  }
+  std::string& block = held_.back();
+  const std::size_t at = block.size();
+  block.append(bytes);
+  if (!check_.Take(std::string_view(block).substr(at + checkFrom))) Decide(TextEncoding::Ansi);
+}
+
+// Decodes the held blocks, in order, as pieces of a file in that encoding. Each block is let go once
+// decoded, so that the held bytes shrink while what the lines become grows.
+void LineDecoder::Decide(TextEncoding encoding) {
+  encoding_ = encoding;
+  guess_ = Guess::None;
+  std::vector<std::string> held;
+  held.swap(held_);
+  for (std::string& block : held) {
+    Take(block);
+    std::string().swap(block);
+  }
 }
 
 // Bytes up to just after the last line break that is not the data's last unit (a CR there may be
@@ -276,6 +361,7 @@ std::size_t LineDecoder::CutAfterLastBreak(std::string_view data, std::size_t se
 void LineDecoder::Decode(std::string_view bytes, bool atEnd) {
   switch (encoding_) {
     case TextEncoding::Utf8:
+    case TextEncoding::Utf8NoBom:
       DecodeByteLines(
           bytes, onLine_,
           [](std::string_view chunk, std::u16string& text) {

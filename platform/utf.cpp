@@ -4,6 +4,7 @@
 
 #include "platform/codec.h"
 #include "platform/system.h"
+#include "platform/textfile.h"
 
 namespace quorrin::platform {
 
@@ -82,6 +83,49 @@ char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t*
     }
   }
   return out;
+}
+
+bool Utf8Check::Take(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (!failed_ && p < end) {
+    if (need_ > 0) {
+      if (*p < low_ || *p > high_) {
+        failed_ = true;
+        break;
+      }
+      ++p;
+      --need_;
+      low_ = 0x80;
+      high_ = 0xBF;
+      continue;
+    }
+    // Between characters: eight ASCII bytes per test while they last, as in DecodeUtf8.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (word & kHighBits) break;
+      p += 8;
+    }
+    if (p == end) break;
+    const unsigned lead = *p++;
+    if (lead < 0x80) continue;
+    // The same ranges as DecodeUtf8's: no overlong form, no surrogate, nothing beyond U+10FFFF.
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      need_ = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      need_ = 2;
+      if (lead == 0xE0) low_ = 0xA0;
+      if (lead == 0xED) high_ = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      need_ = 3;
+      if (lead == 0xF0) low_ = 0x90;
+      if (lead == 0xF4) high_ = 0x8F;
+    } else {
+      failed_ = true;
+    }
+  }
+  return !failed_;
 }
 
 char* EncodeUtf8(const char16_t*& p, const char16_t* stop, const char16_t* end, char* out, bool generalised) {

@@ -16,6 +16,9 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
+stage "Quorrin in other projects: add_subdirectory of the sources, find_package of the installed build"
+bash tests/consumers/run.sh build/release
+
 stage "Python package: wheel installed into a new virtual environment, its tests and the example transforms"
 bash scripts/test-python.sh build/release
 

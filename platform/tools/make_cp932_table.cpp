@@ -9,6 +9,9 @@
 // writer has always applied. The tables stand for iconv only if iconv reads and writes one character
 // at a time with no state between them; every answer that would break that stops the build.
 //
+// Windows' CP932, the host's code page, maps five single bytes that iconv's does not: they are added
+// both ways, so that a text holding one is read and written back as the host wrote it.
+//
 //   usage: make_cp932_table OUT
 #include <iconv.h>
 
@@ -56,6 +59,14 @@ Result Convert(iconv_t cd, const std::vector<unsigned char>& in) {
   return result;
 }
 
+// The single bytes Windows' CP932 maps and iconv's leaves out: 0x80 as U+0080, and 0xA0 and 0xFD to
+// 0xFF as the private-use characters U+F8F0 to U+F8F3, each written back as the same byte.
+struct WindowsByte {
+  unsigned byte;
+  unsigned unit;
+};
+constexpr WindowsByte kWindowsOnly[] = {{0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+
 // One UTF-16LE unit, or kNone when the bytes were not exactly one.
 std::uint16_t OneUnit(const Result& r) {
   if (r.kind != Result::Done || r.out.size() != 2) return kNone;
@@ -101,6 +112,17 @@ int main(int argc, char** argv) {
         }
       }
     }
+    for (const WindowsByte& w : kWindowsOnly) {
+      // An iconv that maps one of them already must map it as Windows does.
+      if (leadRow[w.byte] != 0 || (single[w.byte] != kNone && single[w.byte] != w.unit))
+        Fail("iconv reads a single byte otherwise than Windows' CP932");
+      single[w.byte] = w.unit;
+    }
+    const auto windowsByte = [](unsigned c) -> unsigned {
+      for (const WindowsByte& w : kWindowsOnly)
+        if (w.unit == c) return w.byte;
+      return 0;
+    };
     const auto readsBack = [&](const std::vector<unsigned char>& bytes) -> unsigned {
       if (bytes.size() == 1) return single[bytes[0]];
       if (bytes.size() == 2 && leadRow[bytes[0]] != 0) return pairs[(leadRow[bytes[0]] - 1) * 256 + bytes[1]];
@@ -112,6 +134,11 @@ int main(int argc, char** argv) {
       for (unsigned low = 0; low < 256; ++low) {
         const unsigned c = high << 8 | low;
         if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF)) continue;  // ASCII passes as it is; halves never
+        if (const unsigned byte = windowsByte(c); byte != 0) {
+          row[low] = byte;
+          any = true;
+          continue;
+        }
         const Result r = Convert(writer, {static_cast<unsigned char>(low), static_cast<unsigned char>(high)});
         if (r.kind == Result::Incomplete) Fail("a character written as an incomplete sequence");
         if (r.kind != Result::Done) continue;

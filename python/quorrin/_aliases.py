@@ -19,7 +19,7 @@ SpanRule = Literal["model", "host"]
 TextKind = Literal["ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"]
 #: A circular solid's shape, its line's keyword.
 SolidShape = Literal["sc", "se", "so", "sg"]
-#: How a file was decoded.
-Encoding = Literal["utf-8", "utf-16-le", "utf-16-be", "cp932"]
+#: How a file was decoded: "utf-8" after its byte-order mark, "utf-8-nobom" without one.
+Encoding = Literal["utf-8", "utf-8-nobom", "utf-16-le", "utf-16-be", "cp932"]
 #: What an answer can be written in.
-WriteEncoding = Literal["utf-8", "cp932"]
+WriteEncoding = Literal["utf-8", "utf-8-nobom", "cp932"]

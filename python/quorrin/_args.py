@@ -25,15 +25,16 @@ SOLID_SHAPES = ("sc", "se", "so", "sg")
 FLIPS = {"lr": 0, "ud": 1, "both": 2}
 RULES = {"model": 0, "host": 1}
 ENCODINGS = {native.ENC_UTF8: "utf-8", native.ENC_UTF16LE: "utf-16-le", native.ENC_UTF16BE: "utf-16-be",
-             native.ENC_ANSI: "cp932"}
-_WRITE_ENCODINGS = {"utf-8": native.WRITE_UTF8, "cp932": native.WRITE_ANSI}
+             native.ENC_ANSI: "cp932", native.ENC_UTF8_NOBOM: "utf-8-nobom"}
+_WRITE_ENCODINGS = {"utf-8": native.WRITE_UTF8, "cp932": native.WRITE_ANSI, "utf-8-nobom": native.WRITE_UTF8_NOBOM}
+# The encodings of an error line ("he"): the C library's QR_ENC_* numbers.
+ERROR_ENCODINGS = {native.WRITE_UTF8: native.ENC_UTF8, native.WRITE_ANSI: native.ENC_ANSI,
+                   native.WRITE_UTF8_NOBOM: native.ENC_UTF8_NOBOM}
 # Other spellings Python's codecs take for the two encodings the host reads back.
 _ENCODING_ALIASES = {"utf8": "utf-8", "utf_8": "utf-8", "u8": "utf-8", "utf-8-sig": "utf-8", "utf_8_sig": "utf-8",
                      "932": "cp932", "ms932": "cp932", "mskanji": "cp932", "ms-kanji": "cp932",
-                     "windows-31j": "cp932", "windows_31j": "cp932"}
+                     "windows-31j": "cp932", "windows_31j": "cp932", "utf_8_nobom": "utf-8-nobom"}
 _INT32 = 2 ** 31
-
-
 
 def describe(value: object) -> str:
     return f"{type(value).__name__} {value!r}"
@@ -98,19 +99,19 @@ def encoding_flag(encoding: object) -> int:
     if encoding is None:
         return native.WRITE_DEFAULT
     if not isinstance(encoding, str):
-        raise errors.MisuseError(f"encoding must be None, 'utf-8' or 'cp932', not {describe(encoding)}",
-                                 field="encoding")
+        raise errors.MisuseError(f"encoding must be None, 'utf-8', 'utf-8-nobom' or 'cp932', not "
+                                 f"{describe(encoding)}", field="encoding")
     key = encoding.strip().lower()
     key = _ENCODING_ALIASES.get(key, key)
     flag = _WRITE_ENCODINGS.get(key)
     if flag is not None:
         return flag
     if key.replace("_", "-") in ("utf-16-le", "utf-16-be", "utf-16", "utf16"):
-        why = "the host reads UTF-16 files but this library writes answers in 'utf-8' or 'cp932' only"
+        why = "the host reads UTF-16 files but this library writes answers in 'utf-8', 'utf-8-nobom' or 'cp932' only"
     else:
-        why = "the host reads answers in 'utf-8' or 'cp932' only"
-    raise errors.RangeError(f"encoding {encoding!r}: {why} (None writes the file's own: UTF-8 stays UTF-8, "
-                            f"anything else becomes CP932)", field="encoding")
+        why = "the host reads answers in 'utf-8' (with its mark), 'utf-8-nobom' or 'cp932' only"
+    raise errors.RangeError(f"encoding {encoding!r}: {why} (None writes the file's own: UTF-8 stays UTF-8, with "
+                            f"its mark or without as it came, anything else becomes CP932)", field="encoding")
 
 
 def path(p: object, name: str = "path") -> "Tuple[bytes, str]":

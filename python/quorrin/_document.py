@@ -373,7 +373,8 @@ class Document:
     # header
     @property
     def encoding(self) -> "Encoding":
-        """How the file was decoded: "utf-8", "utf-16-le", "utf-16-be" or "cp932"."""
+        """How the file was decoded: "utf-8" (after its byte-order mark), "utf-8-nobom" (UTF-8 without a
+        mark, read as UTF-8 because every byte is well-formed UTF-8), "utf-16-le", "utf-16-be" or "cp932"."""
         return args.ENCODINGS[lib.qr_encoding(self._handle())]  # type: ignore[return-value]
 
     @property
@@ -869,9 +870,11 @@ class Document:
         """Replaces the file at ``path`` (by default the file the document was read from) atomically
         with the host's answer: "hd" (delete the selection), every entity not deleted and not on a
         protected layer, and ``notice`` ("h#", shown at the drawing's upper left) when given. UTF-8
-        files stay UTF-8, all others are written in CP932; ``encoding`` "utf-8" or "cp932" forces one.
-        A write whose "hd" would delete what the answer does not hand back (a block insertion)
-        raises :class:`LossError` unless ``accept_loss`` is true. On failure the file is as it was."""
+        files stay UTF-8, with their mark or without as they came, all others are written in CP932;
+        ``encoding`` "utf-8" (with the mark), "utf-8-nobom" or "cp932" forces one. A write whose "hd"
+        would delete what the answer does not hand back (a block insertion) raises :class:`LossError`
+        once the library refuses such a write, unless ``accept_loss`` is true. On failure the file is as
+        it was."""
         if path is None:
             if self._path is None:
                 raise errors.MisuseError(f"write needs a path: the document {self._source} was not read from a file",
@@ -944,13 +947,14 @@ def new() -> "Document":
 
 def write_error(path: "PathLike", message: str, encoding: "WriteEncoding" = "cp932") -> None:
     """Replaces the file at ``path`` with "he" + ``message``: the host shows the message as an error
-    and leaves the drawing as it was. In CP932 (a character it cannot hold becomes "?") or "utf-8"."""
+    and leaves the drawing as it was. In CP932 (a character it cannot hold becomes "?"), "utf-8" (with
+    its mark) or "utf-8-nobom"."""
     raw, text = args.path(path)
     flag = args.encoding_flag(encoding)
     if flag == native.WRITE_DEFAULT:
-        raise errors.RangeError("encoding for an error must be 'cp932' or 'utf-8', not None", field="encoding")
-    rc = lib.qr_write_error(raw, args.text(message, "message"),
-                            native.ENC_UTF8 if flag == native.WRITE_UTF8 else native.ENC_ANSI)
+        raise errors.RangeError("encoding for an error must be 'cp932', 'utf-8' or 'utf-8-nobom', not None",
+                                field="encoding")
+    rc = lib.qr_write_error(raw, args.text(message, "message"), args.ERROR_ENCODINGS[flag])
     if rc == native.IOERR:
         raise args.explain_path(text, writing=True)
     if rc:

@@ -38,11 +38,14 @@ MIN_LIBRARY = 1006000
 
 OK, ERROR, RANGE, MISUSE, NOMEM, IOERR, ENCODING, PROTECTED, INVALID, LOSS = range(10)
 
-ENC_UTF8, ENC_UTF16LE, ENC_UTF16BE, ENC_ANSI = range(4)
+ENC_UTF8, ENC_UTF16LE, ENC_UTF16BE, ENC_ANSI, ENC_UTF8_NOBOM = range(5)
 
 (NONE, LINE, CIRCLE, ARC, TEXT, POINT, MARK, DIMENSION, BLOCK, SOLID, SOLID_ARC) = range(11)
 
-WRITE_DEFAULT, WRITE_UTF8, WRITE_ANSI, WRITE_ACCEPT_LOSS = 0, 1, 2, 4
+WRITE_DEFAULT, WRITE_UTF8, WRITE_ANSI, WRITE_UTF8_NOBOM = 0, 1, 2, 4
+# The flag that lets a write delete what the answer does not hand back: the C interface has none yet
+# (4 is QR_WRITE_UTF8_NOBOM), and no write is refused for a loss until it has, so nothing is passed.
+WRITE_ACCEPT_LOSS = 0
 
 
 def _doubles(*names: str) -> "List[Tuple[str, Any]]":

@@ -77,6 +77,25 @@ class FlipAndWrite(unittest.TestCase):
                 text.set_base_point("lower-right")
                 self.assertAlmostEqual(text.x, expected_right)
 
+    def test_utf8_without_a_mark_comes_back_without_one(self) -> None:
+        # As the host writes a transform's file for a batch file saved in UTF-8.
+        data = (GOLDEN / "enc_utf8_nobom.txt").read_bytes()
+        for encoding, start in ((None, b"hd"), ("utf-8", b"\xef\xbb\xbfhd"), ("cp932", b"hd")):
+            with self.subTest(encoding=encoding), quorrin.read_bytes(data) as doc:
+                self.assertEqual((doc.encoding, doc.header.utf8), ("utf-8-nobom", True))
+                doc.flip("lr")
+                out = doc.to_bytes(encoding=encoding)  # type: ignore[arg-type]
+                self.assertTrue(out.startswith(start), out[:8])
+                if encoding is None:
+                    self.assertEqual(out, expected_bytes("enc_utf8_nobom", "lr"))
+        with quorrin.read(GOLDEN / "enc_cp932.txt") as doc:
+            lines = doc.to_bytes(encoding="utf-8-nobom").decode("utf-8").split("\r\n")
+            self.assertEqual(lines[-2][-4:], "寝室ｶﾀ")
+        with tempfile.TemporaryDirectory() as tmp:
+            target = Path(tmp) / "JWC_TEMP.TXT"
+            quorrin.write_error(target, "文字がありません", encoding="utf-8-nobom")
+            self.assertEqual(target.read_bytes(), "he文字がありません\r\n".encode("utf-8"))
+
 
 class EditModel(unittest.TestCase):
     """An entity is a live view: a field assigned reaches the document at once; a change that could be
@@ -320,7 +339,7 @@ class Errors(unittest.TestCase):
                 (lambda: doc.flip("lr", rule="Host"), quorrin.RangeError, ValueError, "rule",  # type: ignore
                  "'model', 'host'"),
                 (lambda: doc.to_bytes(encoding="latin-1"), quorrin.RangeError, ValueError, "encoding",  # type: ignore
-                 "'utf-8' or 'cp932'"),
+                 "'utf-8-nobom' or 'cp932'"),
                 (lambda: utf16.write(encoding=utf16.encoding), quorrin.RangeError, ValueError,  # type: ignore
                  "encoding", "the host reads UTF-16 files but"),
                 (lambda: text.set_base_point("nowhere"), quorrin.RangeError, ValueError, "code",  # type: ignore
@@ -336,7 +355,7 @@ class Errors(unittest.TestCase):
                 (lambda: doc.delete(0), quorrin.MisuseError, TypeError, "entities", "iterable"),  # type: ignore
                 (lambda: doc.add_solid([(0, 0)]), quorrin.RangeError, ValueError, "points", "2, 3 or 4"),
                 (lambda: quorrin.write_error(Path("x"), "m", encoding="utf-16"), quorrin.RangeError,  # type: ignore
-                 ValueError, "encoding", "'utf-8' or 'cp932'"),
+                 ValueError, "encoding", "'utf-8-nobom' or 'cp932'"),
                 (lambda: quorrin.read(3), quorrin.MisuseError, TypeError, "path", "os.PathLike"),  # type: ignore
             ]
             for call, kind, standard, field, words in cases:

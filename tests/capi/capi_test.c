@@ -67,6 +67,14 @@ static int SameBytes(const char* a, size_t an, const char* b, size_t bn) {
   return an == bn && (an == 0 || memcmp(a, b, an) == 0);
 }
 
+/* needle occurs in the size bytes at data (which need not end in a NUL). */
+static int Contains(const char* data, size_t size, const char* needle) {
+  const size_t n = strlen(needle);
+  for (size_t i = 0; data != NULL && i + n <= size; ++i)
+    if (memcmp(data + i, needle, n) == 0) return 1;
+  return 0;
+}
+
 static int SameDouble(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 static int SameAttr(const qr_attr* a, const qr_attr* b) {
@@ -161,7 +169,7 @@ static void FlipsLikeTheCommandLine(void) {
   static const char* names[] = {"worked_example", "rotated_90", "fullwidth", "text_kinds", "all_kinds",
                                 "attribute_runs", "dimensions", "degenerate", "empty",     "line_breaks",
                                 "host_bz",        "mirrored",   "enc_utf8",  "enc_cp932", "enc_utf16le",
-                                "enc_utf16be"};
+                                "enc_utf16be",    "enc_utf8_nobom", "cp932_windows_bytes"};
   static const char* types[] = {"lr", "ud", "both"};
   for (size_t n = 0; n < sizeof names / sizeof *names; ++n) {
     for (int t = 0; t < 3; ++t) {
@@ -553,6 +561,51 @@ static void ErrorsAreReported(void) {
   qr_close(doc);
 }
 
+/* Each encoding read is reported (qr_encoding, the header's utf8) and written back as it came;
+ * the flags write another whatever the file came in. UTF-8 without a mark is told by its bytes. */
+static void EncodingsComeBackAsTheyCame(void) {
+  static const struct {
+    const char* name;
+    int encoding, utf8;
+    const char* start; /* how the default write begins */
+  } rows[] = {
+      {"enc_utf8.txt", QR_ENC_UTF8, QR_UTF8_BOM, "\xEF\xBB\xBFhd\r\n"},
+      {"enc_utf8_nobom.txt", QR_ENC_UTF8_NOBOM, QR_UTF8_NOBOM, "hd\r\n"},
+      {"enc_cp932.txt", QR_ENC_ANSI, 0, "hd\r\n"},
+      {"enc_utf16le.txt", QR_ENC_UTF16LE, 0, "hd\r\n"},
+  };
+  /* The text's first character, 寝, in UTF-8 and in CP932. */
+  static const char kUtf8[] = "\xE5\xAF\x9D", kCp932[] = "\x90\x51";
+  static const struct {
+    int flags;
+    const char* start;
+    const char* text;
+  } forced[] = {
+      {QR_WRITE_UTF8, "\xEF\xBB\xBFhd\r\n", kUtf8},
+      {QR_WRITE_UTF8_NOBOM, "hd\r\n", kUtf8},
+      {QR_WRITE_ANSI, "hd\r\n", kCp932},
+  };
+  for (size_t r = 0; r < sizeof rows / sizeof *rows; ++r) {
+    qr_doc* doc = NULL;
+    qr_header h;
+    const char* out = NULL;
+    size_t size = 0;
+    CHECK(qr_open_file(Path(g_golden, rows[r].name), &doc) == QR_OK, "%s", qr_errmsg(doc));
+    CHECK(qr_encoding(doc) == rows[r].encoding, "%s: encoding %d", rows[r].name, qr_encoding(doc));
+    CHECK(qr_header_get(doc, &h) == QR_OK && h.utf8 == rows[r].utf8, "%s: utf8 %d", rows[r].name, (int)h.utf8);
+    CHECK(qr_write_buffer(doc, QR_WRITE_DEFAULT, &out, &size) == QR_OK && size > strlen(rows[r].start) &&
+              memcmp(out, rows[r].start, strlen(rows[r].start)) == 0,
+          "%s: written back in another encoding", rows[r].name);
+    CHECK(Contains(out, size, rows[r].utf8 ? kUtf8 : kCp932), "%s: the text's bytes", rows[r].name);
+    for (size_t f = 0; f < sizeof forced / sizeof *forced; ++f) {
+      CHECK(qr_write_buffer(doc, forced[f].flags, &out, &size) == QR_OK &&
+                memcmp(out, forced[f].start, strlen(forced[f].start)) == 0 && Contains(out, size, forced[f].text),
+            "%s: flags %d", rows[r].name, forced[f].flags);
+    }
+    qr_close(doc);
+  }
+}
+
 /* The host's answers without a document: "he" + message and "hq". */
 static void HostAnswers(void) {
   char* target = Path(g_work, "answer.txt");
@@ -571,6 +624,10 @@ static void HostAnswers(void) {
   CHECK(qr_write_error(target, "ok", QR_ENC_UTF8) == QR_OK, "he utf8");
   bytes = Slurp(target, &size);
   CHECK(bytes && SameBytes(bytes, size, "\xEF\xBB\xBFheok\r\n", 9), "he utf8 bytes");
+  free(bytes);
+  CHECK(qr_write_error(target, "ok", QR_ENC_UTF8_NOBOM) == QR_OK, "he utf8 without a mark");
+  bytes = Slurp(target, &size);
+  CHECK(bytes && SameBytes(bytes, size, "heok\r\n", 6), "he utf8 bytes without a mark");
   free(bytes);
   CHECK(qr_write_error(target, "ok", 7) == QR_RANGE && qr_write_error(NULL, "ok", 0) == QR_MISUSE, "he misuse");
   CHECK(qr_write_quit(target) == QR_OK, "hq");
@@ -688,6 +745,7 @@ int main(int argc, char** argv) {
   AddedEntitiesAreWritten();
   HeaderAndTables();
   ErrorsAreReported();
+  EncodingsComeBackAsTheyCame();
   HostAnswers();
   LayersMovesAndTheHostsFile();
   printf("capi_test: %d checks, %d failed\n", g_checks, g_failed);

@@ -87,7 +87,7 @@ void CheckWrite(qr_doc* doc, int flags) {
   const int rc = qr_write_buffer(doc, flags, &out, &size);
   Reported(doc, rc);
   if (rc != QR_OK) {
-    Require(rc == QR_ENCODING && flags != QR_WRITE_UTF8 && qr_errline(doc) > 0,
+    Require(rc == QR_ENCODING && flags != QR_WRITE_UTF8 && flags != QR_WRITE_UTF8_NOBOM && qr_errline(doc) > 0,
             "a write failed otherwise than on a character CP932 cannot hold");
     return;
   }
@@ -255,6 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   CheckWrite(doc, QR_WRITE_UTF8);
+  CheckWrite(doc, QR_WRITE_UTF8_NOBOM);
   CheckWrite(doc, QR_WRITE_DEFAULT);
   qr_close(doc);
   return 0;

@@ -558,12 +558,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Apply(forAnsi, op);
   if (Emit(forAnsi, platform::SaveEncoding::Ansi, ansi)) {
     TJGdata fromAnsi;
-    ExchangeReader::ReadBytes(fromAnsi, ansi);
-    Require(!fromAnsi.MojiCode || ansi.compare(0, 3, "\xEF\xBB\xBF") == 0, "ANSI output read as UTF-8");
-    ClearUncarried(fromAnsi);
-    ClearStylesOutOfRange(fromAnsi, fromAnsi);
-    const std::string ansiDiff = testing_support::EntityComparer(0).Compare(second, fromAnsi);
-    Require(ansiDiff.empty(), "ANSI and UTF-8 outputs read back differently: " + ansiDiff);
+    const platform::TextEncoding used = ExchangeReader::ReadBytes(fromAnsi, ansi);
+    // CP932 bytes that are UTF-8 throughout (ﾃｽ is C3 BD) read back as UTF-8 without a mark, as any
+    // file without a mark does; the others must read back in the code page, and as the UTF-8 output.
+    Require(used == platform::TextEncoding::Ansi || used == platform::TextEncoding::Utf8NoBom ||
+                ansi.compare(0, 3, "\xEF\xBB\xBF") == 0,
+            "ANSI output read in another encoding");
+    if (used == platform::TextEncoding::Ansi) {
+      ClearUncarried(fromAnsi);
+      ClearStylesOutOfRange(fromAnsi, fromAnsi);
+      const std::string ansiDiff = testing_support::EntityComparer(0).Compare(second, fromAnsi);
+      Require(ansiDiff.empty(), "ANSI and UTF-8 outputs read back differently: " + ansiDiff);
+    }
   }
   return 0;
 }

@@ -110,6 +110,9 @@ host_case(set_buttons ${ST} 0 FILE ${ST_LR} ${H}/set_targets.lower-right.out
           --set 左上,中上,右上,左中,中中,右中,左下,中下,右下 --pick 9 FILE)
 host_case(set_streams ${ST} 0 STDOUT ${ST_LR} ${H}/set_targets.lower-right.out --set 2 -)
 host_case(set_to_out ${ST} 0 DIR/out.txt ${ST_LR} ${H}/set_targets.lower-right.out --set 2 FILE -o DIR/out.txt)
+# UTF-8 without a mark, as the host writes it for a batch file saved in UTF-8: output and notice too.
+host_case(flip_utf8_nobom ${DATA}/enc_utf8_nobom.txt 0 FILE ${DATA}/enc_utf8_nobom.lr.out ${H}/enc_utf8_nobom.lr.out
+          --type lr FILE)
 
 # Wrong arguments with FILE known: status 2, and the host is told which value it could not read. The
 # file is not read, so the line is in the host's code page even for a UTF-8 file.

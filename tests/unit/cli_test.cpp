@@ -270,6 +270,7 @@ TEST(CliHost, ErrorLineSurvivesCharactersTheCodePageLacks) {
   EXPECT_EQ(platform::AnsiToUtf16(ansi), u"heQuorrin: 基点の指定「??x」が読めません\r\n");
   EXPECT_EQ(HostErrorBytes(message, platform::SaveEncoding::Utf8Bom),
             "\xEF\xBB\xBF" "he" + platform::ToUtf8(message) + "\r\n");
+  EXPECT_EQ(HostErrorBytes(message, platform::SaveEncoding::Utf8NoBom), "he" + platform::ToUtf8(message) + "\r\n");
 }
 
 namespace {

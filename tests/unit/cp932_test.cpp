@@ -2,7 +2,8 @@
 // after a non-ASCII byte, every unit of UTF-16 and many random mixtures must convert to exactly what
 // iconv gives, called the way the library called it before it had tables (whole runs of bytes or
 // units beyond ASCII, U+FFFD and the lead-byte rule for bytes iconv refuses, and only forms that
-// read back as the same character). Windows converts through the system and has no iconv.
+// read back as the same character), and the five single bytes Windows' CP932 maps beyond iconv's
+// as Windows maps them. Windows converts through the system and has no iconv.
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
@@ -24,6 +25,24 @@ using quorrin::platform::AnsiToUtf16;
 using quorrin::platform::Utf16ToAnsi;
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Windows' CP932 reads 0x80 as U+0080 and 0xA0, 0xFD, 0xFE, 0xFF as U+F8F0 to U+F8F3, and writes
+// those characters back as the same bytes; iconv's CP932 has none of them. 0 for any other.
+char16_t WindowsOnlyUnit(unsigned char b) {
+  switch (b) {
+    case 0x80: return u'\u0080';
+    case 0xA0: return u'\uF8F0';
+    case 0xFD: return u'\uF8F1';
+    case 0xFE: return u'\uF8F2';
+    case 0xFF: return u'\uF8F3';
+    default: return 0;
+  }
+}
+int WindowsOnlyByte(char16_t c) {
+  for (int b = 0x80; b < 0x100; ++b)
+    if (WindowsOnlyUnit(static_cast<unsigned char>(b)) == c && c != 0) return b;
+  return -1;
+}
 
 class Cp932AgainstIconv : public ::testing::Test {
  protected:
@@ -51,7 +70,7 @@ class Cp932AgainstIconv : public ::testing::Test {
       if (iconv(reader_, &in, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1)) break;
       const auto first = static_cast<unsigned char>(in[0]);
       const std::size_t skip = IsLead(first) && inLeft >= 2 && static_cast<unsigned char>(in[1]) >= 0x80 ? 2 : 1;
-      *reinterpret_cast<char16_t*>(o) = 0xFFFD;
+      *reinterpret_cast<char16_t*>(o) = WindowsOnlyUnit(first) != 0 ? WindowsOnlyUnit(first) : char16_t(0xFFFD);
       o += 2;
       outLeft -= 2;
       in += skip;
@@ -86,8 +105,13 @@ class Cp932AgainstIconv : public ::testing::Test {
         out += static_cast<char>(s[i++]);
         continue;
       }
+      if (const int b = WindowsOnlyByte(s[i]); b >= 0) {
+        out += static_cast<char>(b);
+        ++i;
+        continue;
+      }
       std::size_t j = i;
-      while (j < s.size() && s[j] >= 0x80) ++j;
+      while (j < s.size() && s[j] >= 0x80 && WindowsOnlyByte(s[j]) < 0) ++j;
       std::string bytes(2 * (j - i), '\0');
       char* in = reinterpret_cast<char*>(const_cast<char16_t*>(s.data() + i));
       std::size_t inLeft = 2 * (j - i);

@@ -76,11 +76,14 @@ const std::string kProtected =
 TEST(JobOutput, WrittenWhileItIsMadeIsTheWholeBuffersAnswer) {
   const std::string drawing = LargeDrawing(40000);
   const test::TempFolder folder;
-  for (const bool utf8 : {true, false}) {
-    SCOPED_TRACE(utf8 ? "UTF-8" : "ANSI code page");
+  for (const platform::SaveEncoding enc :
+       {platform::SaveEncoding::Utf8Bom, platform::SaveEncoding::Utf8NoBom, platform::SaveEncoding::Ansi}) {
+    SCOPED_TRACE(static_cast<int>(enc));
+    const bool utf8 = enc != platform::SaveEncoding::Ansi, mark = enc == platform::SaveEncoding::Utf8Bom;
     // The answer made whole and saved as the container saves its buffer, the reference.
     TJGdata whole = FromBytes(drawing);
     whole.MojiCode = utf8;
+    whole.MojiBom = mark;
     FlipAllTexts(whole, kFlipBoth);
     EmitSelection(whole);
     ASSERT_GT(whole.t_MemN, 3 * OutputDrain::kLines);
@@ -94,6 +97,7 @@ TEST(JobOutput, WrittenWhileItIsMadeIsTheWholeBuffersAnswer) {
       SCOPED_TRACE(esc ? "made whole" : "written as it is made");
       TJGdata jg = FromBytes(drawing);
       jg.MojiCode = utf8;
+      jg.MojiBom = mark;
       JobRequest request;
       request.task = JobTask::Flip;
       request.flipType = kFlipBoth;

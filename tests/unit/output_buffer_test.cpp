@@ -117,19 +117,22 @@ TEST_F(SaveTempFileTest, EmptyBufferWritesQuitAlone) {
   EXPECT_EQ(Bytes(fn), "hq\r\n");
 }
 
-TEST_F(SaveTempFileTest, EncodingFollowsMojiCode) {
+TEST_F(SaveTempFileTest, EncodingFollowsMojiCodeAndMojiBom) {
   const std::u16string text = u"ch 0 0 1 0 \"\u30A2 \"";  // ends in a double quote
   const struct {
-    bool mojiCode;
+    bool mojiCode, mojiBom;
     std::string bytes;
   } rows[] = {
-      {false, "hd\r\n\r\nch 0 0 1 0 \"\x83\x41 \"\r\n"},
-      {true, "\xEF\xBB\xBFhd\r\n\r\nch 0 0 1 0 \"\xE3\x82\xA2 \"\r\n"},
+      {false, true, "hd\r\n\r\nch 0 0 1 0 \"\x83\x41 \"\r\n"},
+      {false, false, "hd\r\n\r\nch 0 0 1 0 \"\x83\x41 \"\r\n"},  // the mark belongs to UTF-8 alone
+      {true, true, "\xEF\xBB\xBFhd\r\n\r\nch 0 0 1 0 \"\xE3\x82\xA2 \"\r\n"},
+      {true, false, "hd\r\n\r\nch 0 0 1 0 \"\xE3\x82\xA2 \"\r\n"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.mojiCode);
+    SCOPED_TRACE(std::to_string(row.mojiCode) + " " + std::to_string(row.mojiBom));
     TJGdata d;
     d.MojiCode = row.mojiCode;
+    d.MojiBom = row.mojiBom;
     d.SendMem(u"hd");
     d.SendMem(u"");
     d.SendMem(text);

@@ -99,25 +99,31 @@ TEST_F(ReaderFile, EveryEncodingGivesTheSameSelection) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool mojiCode;
+    platform::SaveEncoding answer;  // how the selection goes back
   };
   const Case cases[] = {
-      {"utf8.txt", Utf8BomBytes(), true},
-      {"utf16le.txt", Utf16Bytes(kSelection, false), false},
-      {"utf16be.txt", Utf16Bytes(kSelection, true), false},
-      {"cp932.txt", Cp932Bytes(), false},
+      {"utf8.txt", Utf8BomBytes(), platform::SaveEncoding::Utf8Bom},
+      {"utf8_nobom.txt", Utf8BomBytes().substr(3), platform::SaveEncoding::Utf8NoBom},
+      {"utf16le.txt", Utf16Bytes(kSelection, false), platform::SaveEncoding::Ansi},
+      {"utf16be.txt", Utf16Bytes(kSelection, true), platform::SaveEncoding::Ansi},
+      {"cp932.txt", Cp932Bytes(), platform::SaveEncoding::Ansi},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const bool utf8 = c.answer != platform::SaveEncoding::Ansi;
     TJGdata d;
-    d.MojiCode = !c.mojiCode;
+    d.MojiCode = !utf8;
+    d.MojiBom = c.answer != platform::SaveEncoding::Utf8Bom;
     EXPECT_TRUE(d.OpenTempFile(Write(c.name, c.bytes)));
-    EXPECT_EQ(d.MojiCode, c.mojiCode);
+    EXPECT_EQ(d.MojiCode, utf8);
+    EXPECT_EQ(SaveEncodingOf(d), c.answer);
     ExpectSelection(d);
 
     TJGdata b;
+    b.MojiBom = c.answer != platform::SaveEncoding::Utf8Bom;
     ExchangeReader::ReadBytes(b, c.bytes);
-    EXPECT_EQ(b.MojiCode, c.mojiCode);
+    EXPECT_EQ(b.MojiCode, utf8);
+    EXPECT_EQ(SaveEncodingOf(b), c.answer);
     ExpectSelection(b);
   }
 }

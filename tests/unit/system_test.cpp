@@ -228,6 +228,9 @@ TEST(Text, AnsiCodePage) {
       {u"\uFF76\uFF9F", "\xB6\xDF"},
       {u"\uFF5E\u2225\uFFE2", "\x81\x60\x81\x61\x81\xCA"},
       {u"\u2460", "\x87\x40"},
+      // The single bytes Windows maps beyond the strict table; 0x80 and 0xA0 also serve as second bytes.
+      {u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3", "\x80\xA0\xFD\xFE\xFF"},
+      {u"\u3042\uF8F0\u00F7\u25A1\uF8F3a", "\x82\xA0\xA0\x81\x80\x81\xA0\xFF" "a"},
       {u"", ""},
   };
 #ifdef _WIN32
@@ -242,5 +245,6 @@ TEST(Text, AnsiCodePage) {
   std::string out;
   EXPECT_FALSE(Utf16ToAnsi(u"\u00A5", out));
   EXPECT_FALSE(Utf16ToAnsi(u"\u2016", out));  // JIS's double vertical line, a look-alike of U+2225 here
+  EXPECT_FALSE(Utf16ToAnsi(u"\u00A0", out));  // Windows writes a blank for it, which reads back as one
   EXPECT_EQ(AnsiToUtf16("\x81"), u"\uFFFD");
 }

@@ -43,7 +43,8 @@ std::string Utf16Bytes(const std::u16string& s, bool bigEndian) {
   return out;
 }
 
-// The file as each encoding holds the pieces, mark included.
+// The file as each encoding holds the pieces, mark included (UTF-8 without a mark: the same bytes
+// without it).
 std::string FileBytes(const std::vector<Piece>& pieces, TextEncoding enc) {
   std::u16string text;
   std::string utf8 = "\xEF\xBB\xBF", cp932;
@@ -54,6 +55,7 @@ std::string FileBytes(const std::vector<Piece>& pieces, TextEncoding enc) {
   }
   switch (enc) {
     case TextEncoding::Utf8: return utf8;
+    case TextEncoding::Utf8NoBom: return utf8.substr(3);
     case TextEncoding::Utf16LE: return Utf16Bytes(text, false);
     case TextEncoding::Utf16BE: return Utf16Bytes(text, true);
     case TextEncoding::Ansi: return cp932;
@@ -96,7 +98,15 @@ Lines Decode(const std::string& bytes, TextEncoding* used = nullptr) {
 }
 
 constexpr TextEncoding kAllEncodings[] = {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE,
-                                          TextEncoding::Ansi};
+                                          TextEncoding::Ansi, TextEncoding::Utf8NoBom};
+
+// The encoding the decoder reports for the file: without a mark, ASCII alone counts as the code page.
+TextEncoding Reported(TextEncoding enc, const std::vector<Piece>& pieces) {
+  const bool ascii = std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) {
+    return std::all_of(p.utf8.begin(), p.utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  });
+  return enc == TextEncoding::Utf8NoBom && ascii ? TextEncoding::Ansi : enc;
+}
 
 }  // namespace
 
@@ -135,7 +145,7 @@ TEST(TextFileLoad, LineBreaksInEveryEncoding) {
       TextEncoding used{};
       EXPECT_EQ(Decode(FileBytes({Ascii(row.input)}, enc), &used), row.expected)
           << "input #" << (&row - rows) << " encoding " << static_cast<int>(enc);
-      EXPECT_EQ(used, enc);
+      EXPECT_EQ(used, Reported(enc, {Ascii(row.input)}));
     }
   }
 }
@@ -175,10 +185,10 @@ TEST(TextFileLoad, FilesReadInPiecesSplitLikeOneBuffer) {
     TextEncoding used{};
     ASSERT_TRUE(ForEachFileLine(path, used, [&](std::u16string_view line) { lines.emplace_back(line); })) << what;
     EXPECT_EQ(lines, ReferenceLines(Text(file))) << what;
-    EXPECT_EQ(used, enc) << what;
+    EXPECT_EQ(used, Reported(enc, file)) << what;
   };
   for (TextEncoding enc : kAllEncodings) {
-    const std::size_t mark = enc == TextEncoding::Utf8 ? 3 : enc == TextEncoding::Ansi ? 0 : 2;
+    const std::size_t mark = enc == TextEncoding::Utf8 ? 3 : enc == TextEncoding::Ansi || enc == TextEncoding::Utf8NoBom ? 0 : 2;
     const std::size_t width = enc == TextEncoding::Utf16LE || enc == TextEncoding::Utf16BE ? 2 : 1;
     // The file is read in pieces of 256 KiB: the first boundary falls here.
     const std::size_t atBoundary = ((std::size_t{1} << 18) - mark) / width;
@@ -230,11 +240,11 @@ TEST(TextFileLoad, MalformedSequencesBecomeReplacementCharacters) {
       {"\xFE\xFF" "\x00" "A\x00"s, {u"A\uFFFD"}},
       {"\xFF\xFE" "\x3D\xD8\x00\xDE"s, {u"\U0001F600"}},
       {"\xFF\xFE\x00\xD8" "A\x00"s, {std::u16string{char16_t(0xD800), u'A'}}},
-      // CP932: bad lead bytes, bad trail bytes, a lead byte cut off by a break or the end.
+      // CP932: bad trail bytes, a lead byte cut off by a break or the end. Every single byte that is
+      // no lead byte is a character (0x80, 0xA0 and 0xFD to 0xFF too, as Windows maps them).
       {"\x82\xA0"s, {u"\u3042"}},
-      {"a\x80" "b"s, {u"a\uFFFDb"}},
-      {"\xA0"s, {u"\uFFFD"}},
-      {"\xFD\xFE\xFF"s, {u"\uFFFD\uFFFD\uFFFD"}},
+      {"\x81\x7F" "b"s, {u"\uFFFD\x7F" "b"}},  // not a second byte, and ASCII: it stands alone
+      {"\x81\xFD" "b"s, {u"\uFFFD" "b"}},       // not a second byte either, and taken along
       {"\x85\x40" "a"s, {u"\uFFFD@a"}},        // unassigned pair: an ASCII second byte stands alone
       {"\x85\x9F" "a"s, {u"\uFFFDa"}},         // unassigned pair with a non-ASCII second byte
       {"\x81\x20" "a"s, {u"\uFFFD a"}},                                  // lead byte before a blank
@@ -243,6 +253,85 @@ TEST(TextFileLoad, MalformedSequencesBecomeReplacementCharacters) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Decode(row.bytes), row.expected) << "row #" << (&row - rows);
+  }
+}
+
+// Without a mark the bytes decide: UTF-8 only when every byte is well-formed UTF-8 and some are
+// beyond ASCII. CP932 often holds short runs that are valid UTF-8 (a half-width katakana from 0xC2 on
+// followed by one from 0xA1 to 0xBF, a kanji from 0xE0 on followed by a pair), and such a file must
+// stay CP932 as long as any byte of it is not UTF-8.
+TEST(TextFileLoad, WithoutAMarkUtf8OnlyWhenEveryByteIsUtf8) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    TextEncoding used;
+    Lines expected;
+  };
+  const Row rows[] = {
+      {"ASCII alone: the same either way", "ch 0 0 1 0 \"AB\r\nlc5\r\n", TextEncoding::Ansi,
+       {u"ch 0 0 1 0 \"AB", u"lc5"}},
+      {"UTF-8 Japanese", "ch 0 0 1 0 \"\xE5\xAF\x9D\xE5\xAE\xA4\r\n", TextEncoding::Utf8NoBom,
+       {u"ch 0 0 1 0 \"\u5BDD\u5BA4"}},
+      {"UTF-8 after ASCII lines, without a last break", "a\r\nb\r\n\xEF\xBD\xB6\xEF\xBE\x80", TextEncoding::Utf8NoBom,
+       {u"a", u"b", u"\uFF76\uFF80"}},
+      {"UTF-8 outside the Basic Multilingual Plane", "\xF0\xA0\xAE\xB7\r\n", TextEncoding::Utf8NoBom, {u"\U00020BB7"}},
+      {"CP932 kanji", "ch 0 0 1 0 \"\x90\x51\x8E\xBA\r\n", TextEncoding::Ansi, {u"ch 0 0 1 0 \"\u5BDD\u5BA4"}},
+      {"CP932 half-width katakana: ｱｲ", "\xB1\xB2\r\n", TextEncoding::Ansi, {u"\uFF71\uFF72"}},
+      {"CP932 ﾃｽﾄ: ﾃｽ is a UTF-8 pair, ﾄ before a break is not", "\xC3\xBD\xC4\r\n", TextEncoding::Ansi,
+       {u"\uFF83\uFF7D\uFF84"}},
+      {"CP932 縺れる: 縺 and the first byte of れ are UTF-8's あ", "\xE3\x81\x82\xEA\x82\xE9\r\n", TextEncoding::Ansi,
+       {u"\u7E3A\u308C\u308B"}},
+      {"CP932 valid as UTF-8 on its first lines, not on a later one",
+       "\xC3\xBD\r\nlc1\r\n\xE3\x81\x82\r\n\x90\x51\r\n", TextEncoding::Ansi,
+       {u"\uFF83\uFF7D", u"lc1", u"\u7E3A\uFFFD", u"\u5BDD"}},
+      {"UTF-8 cut off at the end", "\xE3\x81\x82\xE3\x81", TextEncoding::Ansi, {u"\u7E3A\u3085\uFFFD"}},
+      {"an overlong form is not UTF-8", "\xC0\xAF\r\n", TextEncoding::Ansi, {u"\uFF80\uFF6F"}},
+      {"an encoded surrogate is not UTF-8", "\xED\xA0\x80\xE3\x81\x82\r\n", TextEncoding::Ansi,
+       {u"\u605D\u0080\u7E3A\uFFFD"}},
+      // The rule's limit: CP932 that is UTF-8 throughout is read as UTF-8 (ﾃｽ alone reads as ý).
+      {"CP932 that is UTF-8 throughout", "\xC3\xBD\r\n", TextEncoding::Utf8NoBom, {u"\u00FD"}},
+  };
+  for (const Row& row : rows) {
+    TextEncoding used{};
+    EXPECT_EQ(Decode(row.bytes, &used), row.expected) << row.what;
+    EXPECT_EQ(used, row.used) << row.what;
+  }
+}
+
+// A file is read in pieces of 256 KiB: the lines after the first byte beyond ASCII wait for the
+// decision, which may come pieces later, and then come out in that encoding, in order, once each.
+TEST(TextFileLoad, WithoutAMarkTheDecisionMayComePiecesLater) {
+  TempFolder folder;
+  const std::u16string path = folder / u"in.txt";
+  std::string ascii;
+  Lines middle;
+  for (int i = 0; ascii.size() < (std::size_t{3} << 18); ++i) {
+    const std::string line = "1 2 3 " + std::to_string(i);
+    ascii += line + "\r\n";
+    middle.emplace_back(line.begin(), line.end());
+  }
+  struct Row {
+    const char* what;
+    std::string last;
+    TextEncoding used;
+    std::u16string first, lastLine;
+  };
+  const Row rows[] = {
+      {"the last line in UTF-8", "\xE5\xAF\x9D", TextEncoding::Utf8NoBom, u"\u00FD", u"\u5BDD"},
+      {"the last line in CP932", "\x90\x51", TextEncoding::Ansi, u"\uFF83\uFF7D", u"\u5BDD"},
+      {"the last byte cuts a character", "\xE5\xAF", TextEncoding::Ansi, u"\uFF83\uFF7D", u"\u87C7"},
+  };
+  for (const Row& row : rows) {
+    // The first line, C3 BD, is ý in UTF-8 and ﾃｽ in CP932.
+    WriteBytes(path, "ab\r\n\xC3\xBD\r\n" + ascii + row.last);
+    Lines lines;
+    TextEncoding used{};
+    ASSERT_TRUE(ForEachFileLine(path, used, [&](std::u16string_view line) { lines.emplace_back(line); })) << row.what;
+    Lines expected = {u"ab", row.first};
+    expected.insert(expected.end(), middle.begin(), middle.end());
+    expected.push_back(row.lastLine);
+    EXPECT_TRUE(lines == expected) << row.what << ": " << lines.size() << " lines";
+    EXPECT_EQ(used, row.used) << row.what;
   }
 }
 
@@ -286,7 +375,9 @@ TEST(TextFileSave, EncodesExactBytes) {
   const Row rows[] = {
       {{u"ab", u"", u"\u901A"}, SaveEncoding::Utf8Bom, "\xEF\xBB\xBF" "ab\r\n\r\n\xE9\x80\x9A\r\n"},
       {{u"ab", u"", u"\u901A"}, SaveEncoding::Ansi, "ab\r\n\r\n\x92\xCA\r\n"},
+      {{u"ab", u"", u"\u901A"}, SaveEncoding::Utf8NoBom, "ab\r\n\r\n\xE9\x80\x9A\r\n"},
       {{}, SaveEncoding::Utf8Bom, "\xEF\xBB\xBF"},
+      {{}, SaveEncoding::Utf8NoBom, ""},
       {{}, SaveEncoding::Ansi, ""},
       {{u"hq"}, SaveEncoding::Ansi, "hq\r\n"},
       {{u"\u00E9\u07FF\uFFFF"}, SaveEncoding::Utf8Bom, "\xEF\xBB\xBF" "\xC3\xA9\xDF\xBF\xEF\xBF\xBF\r\n"},
@@ -328,7 +419,7 @@ TEST(TextFileSave, LongOutputMatchesLineByLineEncoding) {
   EXPECT_TRUE(out == cp932);
 }
 
-TEST(TextFileSave, RoundTripsThroughTheFileInBothEncodings) {
+TEST(TextFileSave, RoundTripsThroughTheFileInEveryEncoding) {
   TempFolder folder;
   const Lines lines = {u"hd", u"ch 10 20 1 0 \"\u901A\u308A\u82AF \uFF76", u"", u"lc10 255"};
   struct Row {
@@ -340,6 +431,8 @@ TEST(TextFileSave, RoundTripsThroughTheFileInBothEncodings) {
       {SaveEncoding::Utf8Bom, TextEncoding::Utf8,
        "\xEF\xBB\xBF" "hd\r\nch 10 20 1 0 \"\xE9\x80\x9A\xE3\x82\x8A\xE8\x8A\xAF \xEF\xBD\xB6\r\n\r\nlc10 255\r\n"},
       {SaveEncoding::Ansi, TextEncoding::Ansi, "hd\r\nch 10 20 1 0 \"\x92\xCA\x82\xE8\x90\x63 \xB6\r\n\r\nlc10 255\r\n"},
+      {SaveEncoding::Utf8NoBom, TextEncoding::Utf8NoBom,
+       "hd\r\nch 10 20 1 0 \"\xE9\x80\x9A\xE3\x82\x8A\xE8\x8A\xAF \xEF\xBD\xB6\r\n\r\nlc10 255\r\n"},
   };
   for (const Row& row : rows) {
     const std::u16string path = folder / u"JWC_TEMP.TXT";

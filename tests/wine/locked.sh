@@ -48,7 +48,8 @@ source "$SRC/tests/wine/poll.sh"
 CXX=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 "$CXX" -std=c++20 -O1 -municode -static -o "$WORK/hold.exe" "$SRC/tests/wine/hold.cpp" || exit 1
 "$CXX" -std=c++20 -O1 -static -I"$SRC" -o "$WORK/fault_save.exe" "$SRC/tests/faults/fault_save.cpp" \
-  "$BUILD/flip/libquorrin_flip.a" "$BUILD/libquorrin_exchange.a" || exit 1
+  "$BUILD/flip/libquorrin_flip.a" "$BUILD/exchange/libquorrin_exchange.a" "$BUILD/util/libquorrin_util.a" \
+  "$BUILD/platform/libquorrin_platform.a" || exit 1
 "$CXX" -std=c++20 -O1 -municode -static -o "$WORK/inspect.exe" "$SRC/tests/wine/inspect.cpp" -lversion -lgdi32 || exit 1
 
 start_xvfb 1024x768x24

@@ -72,11 +72,15 @@ QR_API int32_t QR_CALL qr_interface_version(void);
 
 typedef struct qr_doc qr_doc;
 
-/* How the file was decoded (byte-order mark, else the ANSI code page, CP932). */
-#define QR_ENC_UTF8 0
+/* How the file was decoded: by its byte-order mark; without one as UTF-8 when every byte is
+ * well-formed UTF-8 and some form a character beyond ASCII (the host writes a transform's file so
+ * when its batch file is UTF-8), else in the ANSI code page, CP932 (a file of ASCII alone reads the
+ * same either way and counts as CP932). */
+#define QR_ENC_UTF8 0        /* UTF-8 after its mark EF BB BF */
 #define QR_ENC_UTF16LE 1
 #define QR_ENC_UTF16BE 2
 #define QR_ENC_ANSI 3
+#define QR_ENC_UTF8_NOBOM 4  /* UTF-8 without a mark */
 
 /* Reads an exchange file. On success *doc is a new handle. On failure *doc is still a handle (or
  * NULL when no memory was left for one) holding the error; close it either way. A missing or
@@ -108,7 +112,8 @@ QR_API int32_t QR_CALL qr_from_host(qr_doc* doc);
 
 typedef struct qr_header {
   int32_t bz;             /* 1 when the file had "bz": coordinates and sizes in paper mm */
-  int32_t utf8;           /* 1 when the document is written back as UTF-8 with its mark, else CP932 */
+  int32_t utf8;           /* how the document is written back: 0 CP932, QR_UTF8_BOM (1) UTF-8 with its
+                             mark, QR_UTF8_NOBOM (2) UTF-8 without one */
   double axis_angle;      /* "hk", degrees */
   double scales[16];      /* "hs": the scale of each layer group (the denominator, 100 for 1:100) */
   double paper_width;     /* "hzs" */
@@ -122,6 +127,10 @@ typedef struct qr_header {
   int32_t text_style;
   int32_t indicated_points; /* how many "hp" points the host passed */
 } qr_header;
+
+/* Values of qr_header.utf8 beside 0 (CP932). */
+#define QR_UTF8_BOM 1
+#define QR_UTF8_NOBOM 2
 
 /* Copies the header values into *out. */
 QR_API int QR_CALL qr_header_get(qr_doc* doc, qr_header* out);
@@ -369,8 +378,10 @@ QR_API int QR_CALL qr_add_text(qr_doc* doc, const qr_text* in, const char* font,
 
 /* Flags of qr_write_file and qr_write_buffer. */
 #define QR_WRITE_DEFAULT 0
-#define QR_WRITE_UTF8 1  /* UTF-8 with its mark whatever the file came in */
-#define QR_WRITE_ANSI 2  /* the ANSI code page (CP932) whatever the file came in */
+#define QR_WRITE_UTF8 1        /* UTF-8 with its mark whatever the file came in */
+#define QR_WRITE_ANSI 2        /* the ANSI code page (CP932) whatever the file came in */
+#define QR_WRITE_UTF8_NOBOM 4  /* UTF-8 without a mark whatever the file came in;
+                                  of several encoding flags QR_WRITE_UTF8 wins, then this one */
 
 /* A notice the host shows at the drawing's upper left after the transform ("h#" + text, the last
  * line written); NULL or "" removes it. */
@@ -378,7 +389,8 @@ QR_API int QR_CALL qr_set_notice(qr_doc* doc, const char* utf8);
 /* Replaces the file at path atomically with what the host reads back: "hd" (delete the selection)
  * and every entity not deleted and not on a protected layer with its attribute lines, then the
  * notice; the bytes quorrin-flip writes for the same document. In the encoding the file came in:
- * UTF-8 with its mark stays so, anything else is written in CP932, CR LF after each line. On
+ * UTF-8 stays UTF-8, with its mark exactly when the file had one; anything else is written in
+ * CP932, CR LF after each line. On
  * failure the file is as it was. QR_ENCODING, with the output line in qr_errline, when a character
  * has no CP932 form. */
 QR_API int QR_CALL qr_write_file(qr_doc* doc, const char* path, int flags);
@@ -386,8 +398,8 @@ QR_API int QR_CALL qr_write_file(qr_doc* doc, const char* path, int flags);
 QR_API int QR_CALL qr_write_buffer(qr_doc* doc, int flags, const char** data, size_t* size);
 
 /* Replaces the file at path with the single line "he" + message: the host shows the message as an
- * error and leaves the drawing as it was. encoding is QR_ENC_UTF8 or QR_ENC_ANSI (a character CP932
- * cannot hold becomes "?"). Needs no document. */
+ * error and leaves the drawing as it was. encoding is QR_ENC_UTF8 (with its mark), QR_ENC_UTF8_NOBOM
+ * or QR_ENC_ANSI (a character CP932 cannot hold becomes "?"). Needs no document. */
 QR_API int QR_CALL qr_write_error(const char* path, const char* utf8, int encoding);
 /* Replaces the file at path with "hq": the host leaves the drawing as it was, without a message. */
 QR_API int QR_CALL qr_write_quit(const char* path);
