@@ -69,11 +69,15 @@ def number(value: object, name: str) -> float:
 
 
 def text(value: object, name: str) -> bytes:
-    """A string as the C library takes it (UTF-8); NUL would cut it short, so it is refused here."""
+    """A string as the C library takes it (UTF-8). A string becomes part of one line of the file:
+    a line break in it would write lines of its own, which the host would carry out (a forged entity
+    or "hd"), and a NUL would cut it short, so all three are refused here, before any call."""
     if not isinstance(value, str):
         raise errors.MisuseError(f"{name} must be a str, not {describe(value)}", field=name)
-    if "\0" in value:
-        raise errors.InvalidValueError(f"{name} holds a NUL character, which no line of the file can hold", field=name)
+    for ch, what in (("\r", "a carriage return (CR)"), ("\n", "a line feed (LF)"), ("\0", "a NUL character")):
+        if ch in value:
+            raise errors.InvalidValueError(f"{name} holds {what} at {value.index(ch)}: it would break the line it "
+                                           f"is written in, so nothing was changed", field=name)
     try:
         return value.encode("utf-8")
     except UnicodeEncodeError as e:

@@ -368,6 +368,30 @@ class Errors(unittest.TestCase):
                     self.assertIn(words, str(caught.exception))
             self.assertEqual(text.x, 10)  # nothing above changed the text
 
+    def test_strings_that_would_break_their_line_are_refused_and_change_nothing(self) -> None:
+        forged = ("X\nci 0 0 50\nY", "ok\r\nhd\r\n0 0 100 100", "a\rb", "cut\0short")
+        with quorrin.read(GOLDEN / "all_kinds.txt") as doc, tempfile.TemporaryDirectory() as tmp:
+            doc.add_text("abc", 0, 0)
+            before = doc.to_bytes(accept_loss=True)
+            calls: List[Tuple[str, Callable[[str], object]]] = [
+                ("string", lambda v: setattr(doc.texts[0], "string", v)),
+                ("font", lambda v: setattr(doc.texts[0], "font", v)),
+                ("string", lambda v: setattr(doc.dimensions[0].text, "string", v)),
+                ("string", lambda v: doc.add_text(v, 0, 0)),
+                ("font", lambda v: doc.add_text("abc", 0, 0, font=v)),
+                ("notice", lambda v: doc.to_bytes(notice=v)),
+                ("notice", lambda v: doc.write(Path(tmp) / "out.txt", notice=v)),
+                ("message", lambda v: quorrin.write_error(Path(tmp) / "err.txt", v)),
+            ]
+            for field, call in calls:
+                for value in forged:
+                    with self.subTest(field=field, value=value):
+                        with self.assertRaises(quorrin.InvalidValueError) as caught:
+                            call(value)
+                        self.assertEqual(caught.exception.field, field)
+            self.assertEqual(doc.to_bytes(accept_loss=True), before)
+            self.assertEqual(os.listdir(tmp), [])
+
     def test_files_that_cannot_be_read_or_written_say_why(self) -> None:
         import errno
         with tempfile.TemporaryDirectory() as tmp:
