@@ -361,8 +361,9 @@ class Document:
             raise errors.MisuseError(f"{name} must be an entity of the document (doc[i], doc.texts[i], ...), not "
                                      f"{args.describe(entity)}", field=name)
         if entity._doc is not self:
-            raise errors.MisuseError(f"{entity._label()} belongs to another document ({entity._doc._source}), not to "
-                                     f"{self._source}", entity=entity._i, field=name)
+            raise errors.MisuseError(f"{entity._label()} belongs to another document (read from {entity._doc._source}; "
+                                     f"each read makes a document of its own), not to this one", entity=entity._i,
+                                     field=name)
         return entity
 
     def _rule(self, rule: object) -> int:
