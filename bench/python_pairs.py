@@ -1,14 +1,23 @@
 #!/usr/bin/env python3
-"""The Python benchmark: reading, flipping every text's base point and writing the 1M-entity file,
-whole processes side by side in rounds: the quorrin package (bulk flip and a per-text loop), a plain
-Python script that splits and joins lines (plain_python_flip.py), and quorrin-flip --type lr; with
-FLOOR naming it, also the reference floor (bench/floor.cpp, reading and writing every number). Prints
-per program the median wall time and the median of its per-round ratios to the package's bulk run.
-usage: [FLOOR=build/release/bench/quorrin_floor] python_pairs.py FILE PYTHON QUORRIN_FLIP [ROUNDS]
+"""The Python benchmark, in pairs of whole processes run one right after the other (the order swapped
+every round, so that neither always runs first), the clock read right around each process
+(posix_spawn and wait4, as bench/startup.py does):
+
+  import   PYTHON -c pass  against  PYTHON -c "import quorrin": the median of the pairs' differences
+           is what importing the package adds to an interpreter's start;
+  small    a whole transform on a small file (the host's 333-text sample,
+           tests/data/host/sky-factor-table.txt): package_python_flip.py (read, doc.flip("lr"), write)
+           against plain_python_flip.py, the split-and-join script authors write today, doing the same
+           job: the median of the pairs' ratios;
+  big      the same on a large file (bench/gen_big.py 1000000): the package's doc.flip against
+           quorrin-flip --type lr, and, once each round, the package's per-text loop and the plain
+           script for comparison.
+
+usage: python_pairs.py PYTHON QUORRIN_FLIP [SMALL_FILE [BIG_FILE]]
+       PAIRS (41) pairs for import and small, ROUNDS (9) for big, WARMUP (3) rounds first.
 PYTHON is the interpreter that has the quorrin package (e.g. build/release/python/venv/bin/python)."""
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -17,32 +26,75 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 
 
+def run(argv):
+    start = time.perf_counter_ns()
+    pid = os.posix_spawn(argv[0], argv, os.environ)
+    _, status, _ = os.wait4(pid, 0)
+    wall = (time.perf_counter_ns() - start) / 1e9
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{' '.join(argv)} failed with status {status}")
+    return wall
+
+
+def pairs(a, b, n, warmup):
+    """n pairs of runs of a and b, the order swapped every round; the times of each."""
+    for _ in range(warmup):
+        run(a)
+        run(b)
+    ta, tb = [], []
+    for k in range(n):
+        if k % 2:
+            tb.append(run(b))
+            ta.append(run(a))
+        else:
+            ta.append(run(a))
+            tb.append(run(b))
+    return ta, tb
+
+
+def report(name, ta, tb, against):
+    ratios = [x / y for x, y in zip(ta, tb)]
+    print(f"  {name}: median {statistics.median(ta) * 1e3:.2f} ms against {against}'s "
+          f"{statistics.median(tb) * 1e3:.2f} ms; pairwise ratio median {statistics.median(ratios):.3f} "
+          f"({min(ratios):.3f} to {max(ratios):.3f})")
+
+
 def main() -> int:
-    src, python, flip = sys.argv[1], sys.argv[2], sys.argv[3]
-    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    python, flip = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    small = sys.argv[3] if len(sys.argv) > 3 else str(HERE.parent / "tests" / "data" / "host" / "sky-factor-table.txt")
+    big = sys.argv[4] if len(sys.argv) > 4 else None
+    n = int(os.environ.get("PAIRS", "41"))
+    rounds = int(os.environ.get("ROUNDS", "9"))
+    warmup = int(os.environ.get("WARMUP", "3"))
+    package, plain = str(HERE / "package_python_flip.py"), str(HERE / "plain_python_flip.py")
+    print(f"load average at the start: {' '.join(f'{x:.2f}' for x in os.getloadavg())}, {os.cpu_count()} cores")
+
+    bare, imported = pairs([python, "-c", "pass"], [python, "-c", "import quorrin"], n, warmup)
+    diffs = [b - a for a, b in zip(bare, imported)]
+    print(f"import ({n} pairs): bare interpreter {statistics.median(bare) * 1e3:.2f} ms, with import quorrin "
+          f"{statistics.median(imported) * 1e3:.2f} ms; pairwise difference median "
+          f"{statistics.median(diffs) * 1e3:.2f} ms ({min(diffs) * 1e3:.2f} to {max(diffs) * 1e3:.2f})")
+
     with tempfile.TemporaryDirectory() as tmp:
         out = str(Path(tmp) / "out.txt")
-        programs = {
-            "package, doc.flip": [python, str(HERE / "package_python_flip.py"), src, out, "bulk"],
-            "package, per text": [python, str(HERE / "package_python_flip.py"), src, out, "per-text"],
-            "plain Python split/join": [python, str(HERE / "plain_python_flip.py"), src, out],
-            "quorrin-flip --type lr": [flip, "--type", "lr", src, "-o", out],
-        }
-        if os.environ.get("FLOOR"):
-            programs["floor"] = [os.environ["FLOOR"], src, out]
-        times = {name: [] for name in programs}
-        for _ in range(rounds):
-            for name, cmd in programs.items():
-                start = time.perf_counter()
-                subprocess.run(cmd, check=True)
-                times[name].append(time.perf_counter() - start)
-    base = times["package, doc.flip"]
-    print(f"{Path(src).name}, {Path(src).stat().st_size / 1e6:.1f} MB, {rounds} rounds")
-    print(f"{'program':28} {'median s':>9} {'ratio to package, doc.flip (median, range)':>44}")
-    for name, t in times.items():
-        ratios = [a / b for a, b in zip(t, base)]
-        print(f"{name:28} {statistics.median(t):9.3f} {statistics.median(ratios):12.2f}"
-              f" ({min(ratios):.2f}-{max(ratios):.2f})")
+        print(f"small: {Path(small).name}, {Path(small).stat().st_size} bytes, {n} pairs")
+        ta, tb = pairs([python, package, small, out, "bulk"], [python, plain, small, out], n, warmup)
+        report("package, doc.flip", ta, tb, "the plain script")
+        ta, tb = pairs([python, package, small, out, "per-text"], [python, plain, small, out], n, warmup)
+        report("package, per text", ta, tb, "the plain script")
+        ta, tb = pairs([flip, "--type", "lr", small, "-o", out], [python, plain, small, out], n, warmup)
+        report("quorrin-flip --type lr", ta, tb, "the plain script")
+        if big:
+            print(f"big: {Path(big).name}, {Path(big).stat().st_size / 1e6:.1f} MB, {rounds} rounds")
+            ta, tb = pairs([python, package, big, out, "bulk"], [flip, "--type", "lr", big, "-o", out], rounds, 1)
+            report("package, doc.flip", ta, tb, "quorrin-flip")
+            ta, tb = pairs([python, package, big, out, "per-text"], [flip, "--type", "lr", big, "-o", out], rounds, 0)
+            report("package, per text", ta, tb, "quorrin-flip")
+            ta, tb = pairs([python, plain, big, out], [flip, "--type", "lr", big, "-o", out], rounds, 0)
+            report("plain script", ta, tb, "quorrin-flip")
+    print(f"load average at the end: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
     return 0
 
 

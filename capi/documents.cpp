@@ -54,6 +54,28 @@ int ReadInto(qr_doc* doc, Read read) {
   });
 }
 
+// Whether bytes of an exchange file start with the line "hq", as the host writes it first (in
+// UTF-8 or UTF-16 after their mark too).
+bool FirstLineIsHq(std::string_view bytes) {
+  using namespace std::string_view_literals;
+  std::size_t unit = 1, low = 0;  // bytes per unit, and which of them holds an ASCII character
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF"sv) {
+    bytes.remove_prefix(3);
+  } else if (bytes.substr(0, 2) == "\xFF\xFE"sv || bytes.substr(0, 2) == "\xFE\xFF"sv) {
+    low = bytes[0] == '\xFF' ? 0 : 1;
+    unit = 2;
+    bytes.remove_prefix(2);
+  }
+  const auto at = [&](std::size_t k) -> char {  // unit k as ASCII, '\0' past the end, '?' for other
+    const std::size_t pos = k * unit;
+    if (pos + unit > bytes.size()) return '\0';
+    for (std::size_t b = 0; b < unit; ++b)
+      if (b != low && bytes[pos + b] != '\0') return '?';
+    return bytes[pos + low];
+  };
+  return at(0) == 'h' && at(1) == 'q' && (at(2) == '\r' || at(2) == '\n' || at(2) == '\0');
+}
+
 // A new handle, or nullptr when there is no memory for it (its empty document included).
 qr_doc* NewDoc() noexcept {
   try {
@@ -87,7 +109,14 @@ int qr_open_file(const char* path, qr_doc** out) {
     quorrin::ExchangeReader reader(doc->jg);
     auto used = quorrin::platform::TextEncoding::Ansi;
     quorrin::NoteFileEncoding(doc->jg, used);
-    if (!quorrin::platform::ForEachFileLine(name, used, [&](std::u16string_view line) { reader.Line(line); })) {
+    bool first = true;
+    const auto onLine = [&](std::u16string_view line) {
+      if (first) doc->from_host = line == u"hq";
+      first = false;
+      reader.Line(line);
+    };
+    if (!quorrin::platform::ForEachFileLine(name, used, onLine)) {
+      doc->from_host = false;
       Discard(doc->jg);
       return Fail(doc, QR_IOERR, std::string("cannot read '") + path + "'");
     }
@@ -103,6 +132,7 @@ int qr_open_buffer(const void* data, size_t size, qr_doc** out) {
   if (data == nullptr && size != 0) return Fail(doc, QR_MISUSE, "no buffer");
   return ReadInto(doc, [&] {
     const std::string_view bytes(static_cast<const char*>(data), data == nullptr ? 0 : size);
+    doc->from_host = FirstLineIsHq(bytes);
     return ReadDone(doc, quorrin::ExchangeReader::ReadBytes(doc->jg, bytes));
   });
 }
@@ -123,5 +153,6 @@ int qr_errcode(qr_doc* doc) { return doc == nullptr ? QR_MISUSE : doc->errcode; 
 const char* qr_errmsg(qr_doc* doc) { return doc == nullptr ? "no document (null handle)" : doc->errmsg.c_str(); }
 int32_t qr_errline(qr_doc* doc) { return doc == nullptr ? 0 : doc->errline; }
 int qr_encoding(qr_doc* doc) { return doc == nullptr ? -1 : doc->encoding; }
+int32_t qr_from_host(qr_doc* doc) { return doc != nullptr && doc->from_host ? 1 : 0; }
 
 }  // extern "C"

@@ -48,6 +48,7 @@ struct qr_doc {
   // Strings handed out, by what they are and an index; dropped whenever the document changes.
   std::map<std::pair<quorrin::capi::Handed, int32_t>, std::string> strings;
   std::string output;  // the last qr_write_buffer
+  bool from_host = false;  // the file's first line is "hq" (qr_from_host)
 };
 
 namespace quorrin::capi {

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-dev python3 python3-mpmath python3-venv time
+  cmake ninja-build g++ clang libclang-rt-dev python3 python3-mpmath python3-venv python3-mypy time
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 wine32:i386 xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic locales

@@ -19,7 +19,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 
 
-def check_batch(bat: Path, script: str) -> list:
+def check_batch(bat: Path, script: str) -> "list[str]":
     data = bat.read_bytes()
     problems = []
     try:

@@ -646,6 +646,90 @@ static void Versions(void) {
   CHECK(qr_interface_version() == QR_INTERFACE_VERSION, "%d", (int)qr_interface_version());
 }
 
+/* Whether the host wrote the file; every entity's layer in one call; a move of any kind. */
+static void LayersMovesAndTheHostsFile(void) {
+  static const struct {
+    const char* bytes;
+    size_t size;
+    int32_t from_host;
+  } firsts[] = {
+      {"hq\r\nhk 0\r\n", 10, 1},         {"hq", 2, 1},
+      {"\xEF\xBB\xBFhq\r\n", 7, 1},      {"\xFF\xFEh\0q\0\r\0\n\0", 10, 1},
+      {"\xFE\xFF\0h\0q\0\r\0\n", 10, 1}, {"hqx\r\n", 5, 0},
+      {"lg0\r\nhq\r\n", 9, 0},            {"\xFF\xFEh\0x\0", 6, 0},
+  };
+  qr_doc* doc = NULL;
+  for (size_t k = 0; k < sizeof firsts / sizeof firsts[0]; ++k) {
+    CHECK(qr_open_buffer(firsts[k].bytes, firsts[k].size, &doc) == QR_OK && qr_from_host(doc) == firsts[k].from_host,
+          "first line %zu: %d", k, (int)qr_from_host(doc));
+    qr_close(doc);
+  }
+  CHECK(qr_open_file(Path(g_golden, "host_bz.txt"), &doc) == QR_OK && qr_from_host(doc) == 1, "host_bz");
+  qr_close(doc);
+  CHECK(qr_open_file(Path(g_golden, "worked_example.txt"), &doc) == QR_OK && qr_from_host(doc) == 0, "worked_example");
+  qr_close(doc);
+  CHECK(qr_new(&doc) == QR_OK && qr_from_host(doc) == 0 && qr_from_host(NULL) == 0, "new, null");
+  qr_close(doc);
+
+  static const char kPlaces[] = "lg3\r\nly5\r\n0 0 1 1\r\nlgf\r\nlya\r\nci 0 0 1\r\nlg0\r\nly0\r\npt 1 1\r\n";
+  CHECK(qr_open_buffer(kPlaces, sizeof kPlaces - 1, &doc) == QR_OK && qr_entity_count(doc) == 3, "%s", qr_errmsg(doc));
+  uint8_t places[4];
+  memset(places, 0xEE, sizeof places);
+  CHECK(qr_entity_layers(doc, 0, 3, places) == QR_OK && places[0] == 0x35 && places[1] == 0xFA && places[2] == 0x00 &&
+            places[3] == 0xEE,
+        "%02x %02x %02x %02x", places[0], places[1], places[2], places[3]);
+  CHECK(qr_entity_delete(doc, 1) == QR_OK && qr_entity_layers(doc, 1, 1, places) == QR_OK && places[0] == 0xFF,
+        "deleted: %02x", places[0]);
+  CHECK(qr_entity_layers(doc, 1, 3, places) == QR_RANGE && qr_entity_layers(doc, -1, 1, places) == QR_RANGE &&
+            qr_entity_layers(doc, 0, 1, NULL) == QR_MISUSE && qr_entity_layers(doc, 3, 0, NULL) == QR_OK &&
+            qr_entity_layers(NULL, 0, 0, places) == QR_MISUSE,
+        "ranges, null pointer, null handle");
+  qr_close(doc);
+
+  /* Every kind moved by (1, 2): each point it has, nothing else. */
+  CHECK(qr_open_file(Path(g_golden, "all_kinds.txt"), &doc) == QR_OK, "%s", qr_errmsg(doc));
+  qr_line line0, line1;
+  qr_solid solid0, solid1;
+  qr_solid_arc arc0, arc1;
+  qr_dimension dim0, dim1;
+  qr_text text0;
+  CHECK(qr_line_get(doc, 1, &line0) == QR_OK && qr_solid_get(doc, 11, &solid0) == QR_OK &&
+            qr_solid_arc_get(doc, 14, &arc0) == QR_OK && qr_dimension_get(doc, 7, &dim0) == QR_OK,
+        "the records before");
+  for (int32_t i = 0; i < qr_entity_count(doc); ++i) {
+    const int want = qr_entity_kind(doc, i) == QR_BLOCK ? QR_MISUSE : QR_OK;
+    CHECK(qr_entity_move(doc, i, 1, 2) == want, "move %d: %s", (int)i, qr_errmsg(doc));
+  }
+  CHECK(qr_line_get(doc, 1, &line1) == QR_OK && line1.x1 == line0.x1 + 1 && line1.y1 == line0.y1 + 2 &&
+            line1.x2 == line0.x2 + 1 && line1.y2 == line0.y2 + 2 && line1.curve_no == line0.curve_no,
+        "line");
+  CHECK(qr_solid_get(doc, 11, &solid1) == QR_OK && solid1.points == 4 && solid1.x[3] == solid0.x[3] + 1 &&
+            solid1.y[3] == solid0.y[3] + 2 && solid1.x[0] == solid0.x[0] + 1 && solid1.color == solid0.color,
+        "solid");
+  CHECK(qr_solid_arc_get(doc, 14, &arc1) == QR_OK && arc1.cx == arc0.cx + 1 && arc1.cy == arc0.cy + 2 &&
+            arc1.r == arc0.r && arc1.inner == arc0.inner,
+        "circular solid");
+  CHECK(qr_dimension_get(doc, 7, &dim1) == QR_OK && dim1.line.x1 == dim0.line.x1 + 1 &&
+            dim1.line.y2 == dim0.line.y2 + 2 && dim1.text.x == dim0.text.x + 1 && dim1.text.y == dim0.text.y + 2 &&
+            dim1.text.dx == dim0.text.dx,
+        "dimension");
+  CHECK(qr_entity_move(doc, 1, NAN, 0) == QR_INVALID && qr_entity_move(doc, 1, 1e308, 0) == QR_OK &&
+            qr_entity_move(doc, 1, 1.7e308, 0) == QR_INVALID && qr_line_get(doc, 1, &line1) == QR_OK &&
+            line1.x1 == line0.x1 + 1 + 1e308,
+        "not finite: %s", qr_errmsg(doc));
+  CHECK(qr_entity_delete(doc, 2) == QR_OK && qr_entity_move(doc, 2, 1, 1) == QR_MISUSE &&
+            qr_entity_move(doc, 99, 1, 1) == QR_RANGE && qr_entity_move(NULL, 0, 1, 1) == QR_MISUSE,
+        "deleted, outside, null handle");
+  qr_close(doc);
+  CHECK(qr_open_buffer(kProtected, sizeof kProtected - 1, &doc) == QR_OK, "%s", qr_errmsg(doc));
+  CHECK(qr_text_get(doc, 0, &text0) == QR_OK && qr_entity_move(doc, 0, 1, 1) == QR_PROTECTED &&
+            qr_errcode(doc) == QR_PROTECTED && qr_entity_move(doc, 1, 1, 1) == QR_OK,
+        "protected: %s", qr_errmsg(doc));
+  qr_text text1;
+  CHECK(qr_text_get(doc, 0, &text1) == QR_OK && text1.x == text0.x && text1.y == text0.y, "the protected text stays");
+  qr_close(doc);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: capi_test GOLDEN_DIR WORK_DIR\n");
@@ -663,6 +747,7 @@ int main(int argc, char** argv) {
   ErrorsAreReported();
   EncodingsComeBackAsTheyCame();
   HostAnswers();
+  LayersMovesAndTheHostsFile();
   printf("capi_test: %d checks, %d failed\n", g_checks, g_failed);
   return g_failed == 0 ? 0 : 1;
 }

@@ -103,6 +103,10 @@ QR_API int32_t QR_CALL qr_errline(qr_doc* doc);
 
 /* The encoding the file came in (QR_ENC_*). */
 QR_API int QR_CALL qr_encoding(qr_doc* doc);
+/* 1 when the file's first line is "hq", which the host writes first when it hands a transform its
+ * selection (then a text's direction vector carries the host's own length: QR_SPAN_HOST), else 0
+ * (also for qr_new and a null handle). */
+QR_API int32_t QR_CALL qr_from_host(qr_doc* doc);
 
 /* ---- Header ------------------------------------------------------------------------------ */
 
@@ -275,6 +279,10 @@ QR_API int QR_CALL qr_entity_kind(qr_doc* doc, int32_t i);
  * interface once for every entity. QR_RANGE, and nothing written, when the range does not lie in
  * 0 .. qr_entity_count. */
 QR_API int QR_CALL qr_entity_kinds(qr_doc* doc, int32_t first, int32_t count, uint8_t* kinds);
+/* The layer group and layer of entities first .. first + count - 1 as places[k] = group * 16 + layer,
+ * one byte each, 0xFF for a deleted entity: a query by layer in one call. QR_RANGE, and nothing
+ * written, when the range does not lie in 0 .. qr_entity_count. */
+QR_API int QR_CALL qr_entity_layers(qr_doc* doc, int32_t first, int32_t count, uint8_t* places);
 
 /* Copies entity i into *out; QR_MISUSE when entity i is of another kind. */
 QR_API int QR_CALL qr_attr_get(qr_doc* doc, int32_t i, qr_attr* out);
@@ -314,11 +322,19 @@ QR_API int QR_CALL qr_text_set_font(qr_doc* doc, int32_t i, const char* utf8);
 QR_API int QR_CALL qr_entity_delete(qr_doc* doc, int32_t i);
 /* Whether entity i lies on a protected layer group or layer (it is not written back). */
 QR_API int32_t QR_CALL qr_entity_protected(qr_doc* doc, int32_t i);
+/* Moves entity i of any kind by (dx, dy), in its coordinates' unit: every point it has (a line's
+ * ends, a dimension's line ends and its text's point, a solid's corners, a text's insertion point,
+ * the centre of a circle, an arc or a circular solid). Nothing changes, and the result is QR_MISUSE
+ * for a block insertion (never written back) or a deleted entity, QR_PROTECTED for an entity on a
+ * protected layer group or layer, QR_INVALID when a number is or would become infinite or NaN. */
+QR_API int QR_CALL qr_entity_move(qr_doc* doc, int32_t i, double dx, double dy);
 
 /* ---- The text box and base points ---------------------------------------------------------- */
 
 /* Where a text's length comes from. */
-#define QR_SPAN_MODEL 0      /* the host's count of the characters times width and gap, times scale */
+#define QR_SPAN_MODEL 0      /* the host's count: with width w and gap g, each character counting
+                                u = 1 (full-width) or 1/2 (half-width), the sum of u * (w + g) less
+                                u * g of the last one, times the group's scale */
 #define QR_SPAN_HOST 1       /* for a file the host wrote: its direction vector's length where that
                                 differs from the model beyond rounding */
 

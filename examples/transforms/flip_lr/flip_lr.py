@@ -6,8 +6,8 @@ import quorrin
 
 path = sys.argv[1] if len(sys.argv) > 1 else "JWC_TEMP.TXT"
 with quorrin.read(path) as doc:
-    if not any(doc.texts):
+    if not doc.texts:
         quorrin.write_error(path, "文字が選択されていません")
         sys.exit(0)
     doc.flip("lr")
-    doc.write(path)
+    doc.write()

@@ -9,5 +9,4 @@ with quorrin.read(path) as doc:
     texts = sorted(doc.texts, key=lambda t: (-round(t.box()[0][1], 6), round(t.box()[0][0], 6)))
     for number, text in enumerate(texts, start=1):
         text.string = f"{number}. {text.string}"
-        doc.update(text)
-    doc.write(path, notice=f"{len(texts)} 個の文字に番号を付けました")
+    doc.write(notice=f"{len(texts)} 個の文字に番号を付けました")

@@ -11,9 +11,8 @@ with quorrin.read(path) as doc:
         group, layer = int(sys.argv[2], 16), int(sys.argv[3], 16)
     moved = 0
     for text in doc.texts:
-        if doc.is_entity_protected(text.index) or (text.group, text.layer) == (group, layer):
+        if text.is_protected or (text.group, text.layer) == (group, layer):
             continue
         text.group, text.layer = group, layer
-        doc.update(text)
         moved += 1
-    doc.write(path, notice=f"{moved} 個の文字をレイヤ [{group:X}-{layer:X}] に移動")
+    doc.write(notice=f"{moved} 個の文字をレイヤ [{group:X}-{layer:X}] に移動")

@@ -8,7 +8,7 @@ path = sys.argv[1] if len(sys.argv) > 1 else "JWC_TEMP.TXT"
 with quorrin.read(path) as doc:
     texts = list(doc.texts)
     for text in texts:
-        corners = text.box(rule="host")
+        corners = text.box()  # the host's own length, since the host wrote the file
         for (x1, y1), (x2, y2) in zip(corners, corners[1:] + corners[:1]):
             doc.add_line(x1, y1, x2, y2, group=text.group, layer=text.layer, color=text.color, line_type=1)
-    doc.write(path, notice=f"{len(texts)} 個の文字の枠を描きました")
+    doc.write(notice=f"{len(texts)} 個の文字の枠を描きました")
